@@ -8,10 +8,20 @@
 // suspend_thread, a looper or lock wait, a socket wait. The unwinding is an
 // exception of type BPrivate::thread_killed that only the thread's own entry
 // catches; code must not swallow it with catch (...) without rethrowing.
+// A killed thread's exit status is B_INTERRUPTED; a killed thread that was
+// never resumed ends without running its function.
+//
+// suspend_thread of the calling thread blocks until resume_thread; of another
+// thread it only asks: that thread stops at its next blocking platform call
+// (or BPrivate::check_thread_killed). resume_thread of a thread that is not
+// suspended is remembered (once), so a later suspend returns at once; a resume
+// that follows a suspend request the thread has not acted on cancels it.
+// Threads that spawn_thread did not make get an id on first use; kill_thread
+// refuses them (B_NOT_ALLOWED): nothing would catch their unwinding.
 #pragma once
 
-#include <SupportDefs.h>
 #include <Errors.h>
+#include <SupportDefs.h>
 
 typedef int32 thread_id;
 typedef int32 sem_id;
@@ -117,6 +127,11 @@ int64 atomic_or64(int64* value, int64 orValue);
 int64 atomic_set64(int64* value, int64 newValue);
 int64 atomic_test_and_set64(int64* value, int64 newValue, int64 testAgainst);
 int64 atomic_get64(int64* value);
+
+// Stops the program on a programming error: writes the message (and the
+// thread's name) to standard error and aborts, so a core dump or an attached
+// debugger shows where.
+void debugger(const char* message);
 
 // Desktop settings the kernel answers for.
 status_t get_click_speed(bigtime_t* interval);

@@ -42,7 +42,9 @@ struct entry_ref {
     entry_ref& operator=(const entry_ref& other);
     entry_ref& operator=(entry_ref&& other) noexcept;
 
-    // Copies the name; NULL clears it. B_NO_MEMORY when the copy fails.
+    // Copies the name; NULL clears it. B_BAD_VALUE for a name that is not a
+    // leaf name ("." is taken: the root's own name), B_NO_MEMORY when the
+    // copy fails.
     status_t set_name(const char* name);
 
     bool operator==(const entry_ref& other) const;
@@ -92,9 +94,5 @@ bool is_valid_leaf_name(const char* name);
 
 } // namespace BPrivate
 
-template <> struct std::hash<node_ref> {
-    size_t operator()(const node_ref& ref) const noexcept;
-};
-template <> struct std::hash<entry_ref> {
-    size_t operator()(const entry_ref& ref) const noexcept;
-};
+template <> struct std::hash<node_ref> { size_t operator()(const node_ref& ref) const noexcept; };
+template <> struct std::hash<entry_ref> { size_t operator()(const entry_ref& ref) const noexcept; };

@@ -34,7 +34,10 @@ status_t interruptible_wait(std::condition_variable& condition, std::unique_lock
 // True when kill_thread marked the calling thread.
 bool thread_kill_pending();
 
-// Throws thread_killed when the calling thread was marked and is not unwinding yet.
+// Throws thread_killed when the calling thread was marked and is not unwinding
+// yet. Long work that makes no blocking platform call (copying a file) calls
+// it now and then: it is also where a thread that another thread suspended
+// stops until resumed.
 void check_thread_killed();
 
 // A file descriptor that becomes readable once the calling thread is killed,

@@ -1,0 +1,424 @@
+#include <Application.h>
+#include <Entry.h>
+#include <Message.h>
+#include <MimeType.h>
+#include <Node.h>
+#include <NodeInfo.h>
+#include <Roster.h>
+
+#include "Launcher.h"
+#include "MimeDatabase.h"
+#include "StorageScratchFixture.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Argv = std::vector<std::string>;
+
+// Records what the roster would start instead of starting it.
+class RosterTest : public StorageScratch {
+protected:
+    void SetUp() override {
+        StorageScratch::SetUp();
+        std::filesystem::remove_all(BPrivate::MimeDatabase::RootPath());
+        const std::string settings = std::string(std::getenv("XDG_CONFIG_HOME")) + "/corvane";
+        std::filesystem::remove(settings + "/recent_folders");
+        std::filesystem::remove(settings + "/recent_documents");
+        BPrivate::Launcher::SetSpawnHookForTesting([this](const Argv& argv) {
+            std::lock_guard<std::mutex> lock(fLock);
+            fSpawned.push_back(argv);
+            return B_OK;
+        });
+    }
+
+    void TearDown() override {
+        BPrivate::Launcher::SetSpawnHookForTesting(nullptr);
+        StorageScratch::TearDown();
+    }
+
+    std::vector<Argv> Spawned() {
+        std::lock_guard<std::mutex> lock(fLock);
+        std::vector<Argv> spawned = std::move(fSpawned);
+        fSpawned.clear();
+        return spawned;
+    }
+
+    entry_ref RefOf(const std::string& path) {
+        entry_ref ref;
+        EXPECT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK) << path;
+        return ref;
+    }
+
+    BMessage RefsMessage(const std::vector<std::string>& paths) {
+        BMessage message(B_REFS_RECEIVED);
+        for (const std::string& path : paths) {
+            entry_ref ref = RefOf(path);
+            message.AddRef("refs", &ref);
+        }
+        return message;
+    }
+
+    std::string MakeExecutable(const std::string& name, const std::string& content) {
+        const std::string path = MakeFile(name, content);
+        chmod(path.c_str(), 0755);
+        return path;
+    }
+
+    std::mutex fLock;
+    std::vector<Argv> fSpawned; // guarded by fLock
+};
+
+} // namespace
+
+TEST_F(RosterTest, WellKnownSignaturesBecomeDesktopCommands) {
+    const std::string a = MakeFile("a.txt");
+    const std::string b = MakeFile("b b.txt");
+    BMessage refs = RefsMessage({a, b});
+    BMessage url('NPOP');
+    url.AddString("be:url", "https://example.org/page?q=1");
+
+    const char* mailArgs[] = {"BeMail", "mailto:someone@example.org", "-subject \"CorVane\""};
+    const char* browserArgs[] = {"NetPositive", "https://example.org"};
+
+    struct Row {
+        const char* name;
+        std::function<status_t()> launch;
+        std::vector<Argv> expected;
+    };
+    const std::vector<Row> rows = {
+        {"tracker opens each file",
+         [&] { return be_roster->Launch(B_TRACKER_APP_SIGNATURE, &refs); },
+         {{"xdg-open", a}, {"xdg-open", b}}},
+        {"signatures ignore case",
+         [&] { return be_roster->Launch("APPLICATION/X-VND.BE-TRAK", &refs); },
+         {{"xdg-open", a}, {"xdg-open", b}}},
+        {"text editor",
+         [&] { return be_roster->Launch(B_TEXT_EDITOR_APP_SIGNATURE, &refs); },
+         {{"xdg-open", a}, {"xdg-open", b}}},
+        {"mail with address and subject",
+         [&] { return be_roster->Launch(B_MAIL_APP_SIGNATURE, 3, mailArgs); },
+         {{"xdg-email", "--subject", "CorVane", "mailto:someone@example.org"}}},
+        {"browser with argument",
+         [&] { return be_roster->Launch(B_WEB_BROWSER_APP_SIGNATURE, 2, browserArgs); },
+         {{"xdg-open", "https://example.org"}}},
+        {"browser with open-URL message",
+         [&] { return be_roster->Launch(B_WEB_BROWSER_APP_SIGNATURE, &url); },
+         {{"xdg-open", "https://example.org/page?q=1"}}},
+        {"file type without preferred app",
+         [&] { return be_roster->Launch("text/plain", &refs); },
+         {{"xdg-open", a}, {"xdg-open", b}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.launch(), B_OK);
+        EXPECT_EQ(Spawned(), row.expected);
+    }
+}
+
+TEST_F(RosterTest, RefusesWhatCouldBeReadAsAnOption) {
+    const struct {
+        const char* signature;
+        std::vector<const char*> args;
+    } rows[] = {
+        {B_WEB_BROWSER_APP_SIGNATURE, {"NetPositive", "--new-window"}},
+        {B_WEB_BROWSER_APP_SIGNATURE, {"NetPositive", "example.org"}}, // no scheme
+        {B_WEB_BROWSER_APP_SIGNATURE, {"NetPositive", "-x:y"}},
+        {B_MAIL_APP_SIGNATURE, {"BeMail", "--utf8"}},
+        {B_MAIL_APP_SIGNATURE, {"BeMail", "mailto:a@b.c", "-subject -rf"}},
+        {B_TRACKER_APP_SIGNATURE, {"Tracker", "relative/path"}},
+        {B_TRACKER_APP_SIGNATURE, {"Tracker", "-h"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args.back());
+        EXPECT_EQ(be_roster->Launch(row.signature, int(row.args.size()), row.args.data()),
+                  B_BAD_VALUE);
+    }
+    BMessage url('NPOP');
+    url.AddString("be:url", "--help");
+    EXPECT_EQ(be_roster->Launch(B_WEB_BROWSER_APP_SIGNATURE, &url), B_BAD_VALUE);
+    EXPECT_EQ(be_roster->Launch("not a signature", (BMessage*)nullptr), B_BAD_VALUE);
+    EXPECT_EQ(be_roster->Launch("application/x-vnd.Nobody-Here"), B_LAUNCH_FAILED_APP_NOT_FOUND);
+    EXPECT_EQ(be_roster->Launch("text/plain"), B_LAUNCH_FAILED_NO_PREFERRED_APP);
+    EXPECT_TRUE(Spawned().empty());
+}
+
+TEST_F(RosterTest, DesktopEntryRefRunsItsExecLine) {
+    const std::string a = MakeFile("one.png");
+    const std::string b = MakeFile("two words.png");
+    const struct {
+        const char* name;
+        const char* exec;
+        std::vector<Argv> expected;
+    } rows[] = {
+        {"list of urls", "viewer --new-window %U", {{"viewer", "--new-window", a, b}}},
+        {"one run per file", "viewer %f", {{"viewer", a}, {"viewer", b}}},
+        {"quoted arguments",
+         "\"/opt/my viewer/bin/view\" --title \"say \\\"hi\\\" \\$HOME\" %F",
+         {{"/opt/my viewer/bin/view", "--title", "say \"hi\" $HOME", a, b}}},
+        {"no field code passes no files", "viewer --daemon", {{"viewer", "--daemon"}}},
+        {"name, escapes and deprecated codes",
+         "viewer %c %d 100%% %U",
+         {{"viewer", "Viewer", "100%", a, b}}},
+        {"semicolons are not separators",
+         "viewer ; rm -rf / %U",
+         {{"viewer", ";", "rm", "-rf", "/", a, b}}},
+    };
+    BMessage refs = RefsMessage({a, b});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string entry = MakeFile(
+            "viewer.desktop",
+            std::string("[Desktop Entry]\nType=Application\nName=Viewer\nExec=") + row.exec + "\n");
+        entry_ref ref = RefOf(entry);
+        EXPECT_EQ(be_roster->Launch(&ref, &refs), B_OK);
+        EXPECT_EQ(Spawned(), row.expected);
+    }
+
+    // Broken quoting, and a relative program path, are refused.
+    for (const char* exec : {"\"viewer %U", "bin/viewer %U"}) {
+        SCOPED_TRACE(exec);
+        const std::string broken =
+            MakeFile("broken.desktop",
+                     std::string("[Desktop Entry]\nType=Application\nExec=") + exec + "\n");
+        entry_ref brokenRef = RefOf(broken);
+        EXPECT_EQ(be_roster->Launch(&brokenRef, &refs), B_LAUNCH_FAILED_EXECUTABLE);
+    }
+    EXPECT_TRUE(Spawned().empty());
+}
+
+TEST_F(RosterTest, DesktopSignatureAndPreferredApplication) {
+    const std::string applications = std::string(std::getenv("XDG_DATA_HOME")) + "/applications";
+    std::filesystem::create_directories(applications);
+    const std::string desktop = applications + "/org.test.Painter.desktop";
+    {
+        std::ofstream out(desktop);
+        out << "[Desktop Entry]\nType=Application\nName=Painter\nExec=painter "
+               "%F\nMimeType=image/x-corvtest;\n";
+    }
+    const std::string picture = MakeFile("picture.corvtest");
+    BMessage refs = RefsMessage({picture});
+    EXPECT_EQ(be_roster->Launch("application/x-vnd.desktop-org.test.Painter", &refs), B_OK);
+    EXPECT_EQ(Spawned(), (std::vector<Argv>{{"painter", picture}}));
+
+    entry_ref app;
+    ASSERT_EQ(be_roster->FindApp("application/x-vnd.desktop-org.test.Painter", &app), B_OK);
+    EXPECT_EQ(app, RefOf(desktop));
+
+    // A type whose preferred application is that desktop entry.
+    ASSERT_EQ(
+        BMimeType("image/x-corvtest").SetPreferredApp("application/x-vnd.desktop-org.test.Painter"),
+        B_OK);
+    EXPECT_EQ(be_roster->Launch("image/x-corvtest", &refs), B_OK);
+    EXPECT_EQ(Spawned(), (std::vector<Argv>{{"painter", picture}}));
+
+    // A document whose type prefers it opens with it.
+    BNode node(picture.c_str());
+    BNodeInfo info(&node);
+    ASSERT_EQ(info.SetType("image/x-corvtest"), B_OK);
+    entry_ref pictureRef = RefOf(picture);
+    EXPECT_EQ(be_roster->Launch(&pictureRef), B_OK);
+    EXPECT_EQ(Spawned(), (std::vector<Argv>{{"painter", picture}}));
+    ASSERT_EQ(be_roster->FindApp(&pictureRef, &app), B_OK);
+    EXPECT_EQ(app, RefOf(desktop));
+
+    EXPECT_EQ(be_roster->Launch("application/x-vnd.desktop-org.test.Missing", &refs),
+              B_LAUNCH_FAILED_APP_NOT_FOUND);
+}
+
+TEST_F(RosterTest, RefsOfProgramsFoldersAndDocuments) {
+    const std::string program = MakeExecutable("tool", "#!/bin/sh\nexit 0\n");
+    const std::string document = MakeFile("notes.corvdoc");
+    const std::string folder = MakeFolder("folder");
+    entry_ref programRef = RefOf(program);
+    entry_ref documentRef = RefOf(document);
+    entry_ref folderRef = RefOf(folder);
+
+    const char* args[] = {"tool", "--verbose", "two words"};
+    EXPECT_EQ(be_roster->Launch(&programRef, 3, args), B_OK);
+    EXPECT_EQ(Spawned(), (std::vector<Argv>{{program, "--verbose", "two words"}}));
+
+    BMessage refs = RefsMessage({document});
+    EXPECT_EQ(be_roster->Launch(&programRef, &refs), B_OK);
+    EXPECT_EQ(Spawned(), (std::vector<Argv>{{program, document}}));
+
+    EXPECT_EQ(be_roster->Launch(&documentRef), B_OK);
+    EXPECT_EQ(Spawned(), (std::vector<Argv>{{"xdg-open", document}}));
+    EXPECT_EQ(be_roster->Launch(&folderRef), B_OK);
+    EXPECT_EQ(Spawned(), (std::vector<Argv>{{"xdg-open", folder}}));
+
+    entry_ref app;
+    ASSERT_EQ(be_roster->FindApp(&programRef, &app), B_OK);
+    EXPECT_EQ(app, programRef);
+    EXPECT_EQ(be_roster->FindApp(&documentRef, &app), B_LAUNCH_FAILED_NO_PREFERRED_APP);
+
+    entry_ref missing = RefOf(At("missing"));
+    EXPECT_EQ(be_roster->Launch(&missing), B_ENTRY_NOT_FOUND);
+    EXPECT_TRUE(Spawned().empty());
+}
+
+// One real start: the child gets /dev/null as stdin and is reaped by itself.
+TEST_F(RosterTest, RealSpawnIsDetachedAndReaped) {
+    BPrivate::Launcher::SetSpawnHookForTesting(nullptr);
+    const std::string out = At("stdin.txt");
+    const std::string program = MakeExecutable(
+        "probe", "#!/bin/sh\nreadlink /proc/self/fd/0 > \"$1.tmp\"\nmv \"$1.tmp\" \"$1\"\n");
+    entry_ref ref = RefOf(program);
+    const char* args[] = {"probe", out.c_str()};
+    team_id team = -1;
+    ASSERT_EQ(be_roster->Launch(&ref, 2, args, &team), B_OK);
+    ASSERT_GT(team, 0);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const std::string proc = "/proc/" + std::to_string(team);
+    while ((Exists(proc) || !Exists(out)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(Exists(proc)) << "the child was not reaped";
+    ASSERT_TRUE(Exists(out));
+    EXPECT_EQ(ReadFile(out), "/dev/null\n");
+
+    EXPECT_EQ(BPrivate::Launcher::Spawn({At("no-such-program")}), B_LAUNCH_FAILED_APP_NOT_FOUND);
+    EXPECT_EQ(BPrivate::Launcher::Spawn({}), B_BAD_VALUE);
+}
+
+TEST_F(RosterTest, RecentFoldersNewestFirstWithoutDuplicates) {
+    std::vector<std::string> folders;
+    for (int i = 0; i < 60; i++)
+        folders.push_back(MakeFolder("f" + std::to_string(i)));
+    auto recent = [&](int32 max, const char* app) {
+        BMessage list;
+        be_roster->GetRecentFolders(&list, max, app);
+        std::vector<std::string> paths;
+        entry_ref ref;
+        for (int32 i = 0; list.FindRef("refs", i, &ref) == B_OK; i++) {
+            std::string path;
+            EXPECT_EQ(BPrivate::path_for_ref(ref, &path), B_OK);
+            paths.push_back(path);
+        }
+        return paths;
+    };
+
+    EXPECT_TRUE(recent(10, nullptr).empty());
+    const char* kOurs = "application/x-vnd.QZPV-Corvane-beta";
+    for (int i = 0; i < 3; i++) {
+        entry_ref ref = RefOf(folders[i]);
+        be_roster->AddToRecentFolders(&ref, kOurs);
+    }
+    entry_ref first = RefOf(folders[0]);
+    be_roster->AddToRecentFolders(&first, kOurs);
+    EXPECT_EQ(recent(10, nullptr), (std::vector<std::string>{folders[0], folders[2], folders[1]}));
+    EXPECT_EQ(recent(2, nullptr), (std::vector<std::string>{folders[0], folders[2]}));
+    EXPECT_TRUE(recent(0, nullptr).empty());
+
+    entry_ref other = RefOf(folders[3]);
+    be_roster->AddToRecentFolders(&other, "application/x-vnd.Other");
+    EXPECT_EQ(recent(10, "application/x-vnd.other"), (std::vector<std::string>{folders[3]}));
+    EXPECT_EQ(recent(10, kOurs).size(), 3u);
+
+    // A folder that is gone is left out.
+    std::filesystem::remove(folders[2]);
+    EXPECT_EQ(recent(10, kOurs), (std::vector<std::string>{folders[0], folders[1]}));
+
+    // The list is bounded.
+    for (const std::string& folder : folders) {
+        entry_ref ref = RefOf(folder);
+        be_roster->AddToRecentFolders(&ref);
+    }
+    const std::vector<std::string> all = recent(1000, nullptr);
+    ASSERT_EQ(all.size(), 50u);
+    EXPECT_EQ(all.front(), folders.back());
+}
+
+TEST_F(RosterTest, RecentDocumentsByType) {
+    const std::string png = MakeFile("a.png");
+    const std::string text = MakeFile("b.corvnote");
+    BNode node(text.c_str());
+    BNodeInfo info(&node);
+    ASSERT_EQ(info.SetType("text/x-corvnote"), B_OK);
+    entry_ref pngRef = RefOf(png);
+    entry_ref textRef = RefOf(text);
+    be_roster->AddToRecentDocuments(&pngRef);
+    be_roster->AddToRecentDocuments(&textRef, "application/x-vnd.Test-Editor");
+    BMessage list;
+    be_roster->GetRecentDocuments(&list, 10, "text");
+    entry_ref found;
+    ASSERT_EQ(list.FindRef("refs", 0, &found), B_OK);
+    EXPECT_EQ(found, textRef);
+    EXPECT_NE(list.FindRef("refs", 1, &found), B_OK);
+    BMessage folders;
+    be_roster->GetRecentFolders(&folders, 10);
+    EXPECT_TRUE(folders.IsEmpty());
+}
+
+namespace {
+
+class RefsApp : public BApplication {
+public:
+    RefsApp() : BApplication("application/x-vnd.QZPV-Corvane-beta") {}
+    void ReadyToRun() override { fStarted.set_value(this); }
+    void RefsReceived(BMessage* message) override {
+        entry_ref ref;
+        if (message->FindRef("refs", &ref) == B_OK && !fDone) {
+            fDone = true;
+            fRefs.set_value(ref);
+        }
+    }
+    std::promise<RefsApp*> fStarted;
+    std::promise<entry_ref> fRefs;
+    bool fDone = false;
+};
+
+} // namespace
+
+TEST_F(RosterTest, OwnSignatureReachesTheRunningApplication) {
+    const char* kOurs = "application/x-vnd.QZPV-Corvane-beta";
+    EXPECT_FALSE(be_roster->IsRunning(kOurs));
+    app_info appInfo;
+    EXPECT_EQ(be_roster->GetAppInfo(kOurs, &appInfo), B_ERROR);
+
+    // The application runs on a thread of its own and says when it is ready.
+    std::promise<std::future<RefsApp*>> made;
+    std::thread runner([&] {
+        RefsApp app;
+        made.set_value(app.fStarted.get_future());
+        app.Run();
+    });
+    auto startedFuture = made.get_future().get();
+    ASSERT_EQ(startedFuture.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    RefsApp* app = startedFuture.get();
+    std::future<entry_ref> refs = app->fRefs.get_future();
+
+    EXPECT_TRUE(be_roster->IsRunning(kOurs));
+    EXPECT_TRUE(be_roster->IsRunning("APPLICATION/X-VND.QZPV-CORVANE-BETA"));
+    EXPECT_FALSE(be_roster->IsRunning(B_TRACKER_APP_SIGNATURE));
+    EXPECT_EQ(be_roster->TeamFor(kOurs), current_team());
+    ASSERT_EQ(be_roster->GetAppInfo(kOurs, &appInfo), B_OK);
+    EXPECT_STREQ(appInfo.signature, kOurs);
+    entry_ref self;
+    ASSERT_EQ(be_roster->FindApp(kOurs, &self), B_OK);
+    EXPECT_TRUE(be_roster->IsRunning(&self));
+
+    const std::string folder = MakeFolder("shown");
+    BMessage message = RefsMessage({folder});
+    team_id team = -1;
+    EXPECT_EQ(be_roster->Launch(kOurs, &message, &team), B_ALREADY_RUNNING);
+    EXPECT_EQ(team, current_team());
+    const bool delivered = refs.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(delivered);
+    if (delivered) {
+        EXPECT_EQ(refs.get(), RefOf(folder));
+    }
+    EXPECT_TRUE(Spawned().empty());
+
+    BMessenger(be_app_messenger).SendMessage(B_QUIT_REQUESTED);
+    runner.join();
+    EXPECT_FALSE(be_roster->IsRunning(kOurs));
+}
