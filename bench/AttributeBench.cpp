@@ -1,6 +1,8 @@
 // BNode::ReadAttr of a small (16-byte) attribute against a plain fgetxattr
 // of a 16-byte xattr on the same file; prints the ratio.
 
+#include "BenchSupport.h"
+
 #include <Errors.h>
 #include <Node.h>
 #include <TypeConstants.h>
@@ -10,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <map>
 #include <string>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -21,9 +22,7 @@ std::string gFile;
 const char kValue[16] = "0123456789abcde";
 
 void make_file() {
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") +
-                          "/corvane-attrbench-XXXXXX";
+    std::string pattern = scratch_pattern("corvane-attrbench");
     const int fd = mkstemp(pattern.data());
     if (fd < 0) {
         perror("mkstemp");
@@ -65,28 +64,12 @@ void BM_ReadAttr(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAttr);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     make_file();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double baseline = reporter.times["BM_Getxattr"];
-    const double ours = reporter.times["BM_ReadAttr"];
-    if (baseline > 0)
-        printf("ReadAttr / getxattr ratio: %.2fx (target <= 1.5x)\n", ours / baseline);
+    run_and_print_ratio("BM_Getxattr", "BM_ReadAttr", "ReadAttr / getxattr", "<= 1.5x");
     unlink(gFile.c_str());
     benchmark::Shutdown();
     return 0;

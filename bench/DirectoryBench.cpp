@@ -2,6 +2,8 @@
 // opendir/readdir loop over the same folder; prints the ratio and the peak
 // RSS growth of the GetNextRef walks (it must stay flat in the folder size).
 
+#include "BenchSupport.h"
+
 #include <Directory.h>
 #include <EntryRef.h>
 #include <Errors.h>
@@ -13,7 +15,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -30,9 +31,7 @@ long peak_rss_kib() {
 }
 
 void make_folder() {
-    const char* base = getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/corvane-dirbench-XXXXXX";
+    std::string pattern = scratch_pattern("corvane-dirbench");
     if (mkdtemp(pattern.data()) == nullptr) {
         perror("mkdtemp");
         exit(1);
@@ -90,29 +89,12 @@ void BM_GetNextRef(benchmark::State& state) {
 }
 BENCHMARK(BM_GetNextRef)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     make_folder();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double baseline = reporter.times["BM_ReaddirLoop"];
-    const double ours = reporter.times["BM_GetNextRef"];
-    if (baseline > 0)
-        printf("GetNextRef / readdir ratio: %.2fx (target <= 1.3x)\n", ours / baseline);
+    run_and_print_ratio("BM_ReaddirLoop", "BM_GetNextRef", "GetNextRef / readdir", "<= 1.3x");
     printf("peak RSS growth over the GetNextRef walks: %ld KiB\n", gRssGrowth);
     std::error_code ignored;
     std::filesystem::remove_all(gFolder, ignored);

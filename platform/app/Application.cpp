@@ -229,15 +229,8 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* handler) {
         break;
     case B_QUIT_REQUESTED: {
         const BPrivate::ApplicationWindowHooks& hooks = BPrivate::ApplicationAccess::WindowHooks();
-        bool quit = !hooks.quitWindows || hooks.quitWindows();
-        quit = quit && QuitRequested();
-        if (message->IsSourceWaiting()) {
-            BMessage reply(B_REPLY);
-            reply.AddBool("result", quit);
-            message->SendReply(&reply);
-        }
-        if (quit)
-            Quit();
+        const bool quit = (!hooks.quitWindows || hooks.quitWindows()) && QuitRequested();
+        AnswerQuitRequest(message, quit);
         break;
     }
     default:

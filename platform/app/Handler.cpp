@@ -9,22 +9,16 @@
 #include <Messenger.h>
 
 #include "LooperLock.h"
+#include "MessageFilterList.h"
 #include "ObserverList.h"
 #include "TokenSpace.h"
 
+using BPrivate::MessageFilterList;
 using BPrivate::TokenSpace;
 
 namespace {
 
 const bool kRegistered = BPrivate::register_archivable_class("BHandler", BHandler::Instantiate);
-
-void delete_filters(BList* filters) {
-    if (filters == nullptr)
-        return;
-    for (int32 i = 0; i < filters->CountItems(); ++i)
-        delete static_cast<BMessageFilter*>(filters->ItemAt(i));
-    filters->MakeEmpty();
-}
 
 } // namespace
 
@@ -49,7 +43,7 @@ void BHandler::InitData(const char* name) {
 BHandler::~BHandler() {
     if (fLooper != nullptr && fLooper != this)
         fLooper->RemoveHandler(this);
-    delete_filters(fFilters.get());
+    MessageFilterList::DeleteAll(fFilters.get());
     TokenSpace::Default().RemoveToken(fToken);
 }
 
@@ -105,28 +99,15 @@ BHandler* BHandler::NextHandler() const {
 }
 
 void BHandler::AddFilter(BMessageFilter* filter) {
-    if (filter == nullptr)
-        return;
-    if (fFilters == nullptr)
-        fFilters = std::make_unique<BList>();
-    filter->SetLooper(fLooper);
-    fFilters->AddItem(filter);
+    MessageFilterList::Add(fFilters, filter, fLooper);
 }
 
 bool BHandler::RemoveFilter(BMessageFilter* filter) {
-    if (fFilters == nullptr || !fFilters->RemoveItem(filter))
-        return false;
-    filter->SetLooper(nullptr);
-    return true;
+    return MessageFilterList::Remove(fFilters.get(), filter);
 }
 
 void BHandler::SetFilterList(BList* filters) {
-    delete_filters(fFilters.get());
-    fFilters.reset(filters);
-    if (fFilters != nullptr) {
-        for (int32 i = 0; i < fFilters->CountItems(); ++i)
-            static_cast<BMessageFilter*>(fFilters->ItemAt(i))->SetLooper(fLooper);
-    }
+    MessageFilterList::Replace(fFilters, filters, fLooper);
 }
 
 BList* BHandler::FilterList() {
@@ -255,8 +236,5 @@ status_t BHandler::Perform(perform_code d, void* arg) {
 void BHandler::SetLooper(BLooper* looper) {
     fLooper = looper;
     TokenSpace::Default().SetHandlerLooper(fToken, looper != nullptr ? looper->fToken : -1);
-    if (fFilters != nullptr) {
-        for (int32 i = 0; i < fFilters->CountItems(); ++i)
-            static_cast<BMessageFilter*>(fFilters->ItemAt(i))->SetLooper(looper);
-    }
+    MessageFilterList::SetLooper(fFilters.get(), looper);
 }

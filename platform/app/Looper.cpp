@@ -11,12 +11,14 @@
 #include "HandlerAccess.h"
 #include "LooperLock.h"
 #include "LooperPort.h"
+#include "MessageFilterList.h"
 #include "MessageInternals.h"
 #include "TokenSpace.h"
 
 #include <algorithm>
 #include <cstdio>
 
+using BPrivate::MessageFilterList;
 using BPrivate::MessageInternals;
 using BPrivate::TokenSpace;
 
@@ -26,14 +28,6 @@ const bool kRegistered = BPrivate::register_archivable_class("BLooper", BLooper:
 
 // Retargeting filters may hand a message on; this many hand-overs mean a loop.
 constexpr int kMaxRetargets = 16;
-
-void delete_filters(BList* filters) {
-    if (filters == nullptr)
-        return;
-    for (int32 i = 0; i < filters->CountItems(); ++i)
-        delete static_cast<BMessageFilter*>(filters->ItemAt(i));
-    filters->MakeEmpty();
-}
 
 } // namespace
 
@@ -96,7 +90,7 @@ BLooper::~BLooper() {
             handler->SetLooper(nullptr);
     }
     fHandlers.clear();
-    delete_filters(fCommonFilters.get());
+    MessageFilterList::DeleteAll(fCommonFilters.get());
     fLooper = nullptr;
     // Give back every level this thread holds, so that lockers waiting for
     // the looper wake and find it gone.
@@ -136,10 +130,17 @@ status_t BLooper::PostMessage(uint32 command, BHandler* handler, BHandler* reply
 status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* replyTo) {
     if (message == nullptr)
         return B_BAD_VALUE;
+    // Found through the token table, not through our own fields: the caller's
+    // pointer may be to a looper that another thread is deleting. The port
+    // copy keeps the queue alive for this push even if the looper goes.
+    int32 token = -1;
+    std::shared_ptr<BPrivate::LooperPort> port;
+    if (!TokenSpace::Default().FindLooper(this, &token, &port))
+        return B_BAD_PORT_ID;
     int32 target = -1;
     if (handler != nullptr) {
         target = BPrivate::HandlerAccess::Token(handler);
-        if (TokenSpace::Default().LooperTokenOf(target) != fToken)
+        if (TokenSpace::Default().LooperTokenOf(target) != token)
             return B_MISMATCHED_VALUES;
     }
     BPrivate::LooperPort::SendInfo info;
@@ -149,22 +150,25 @@ status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* re
         replyMessenger = BMessenger(replyTo);
         info.replyTo = &replyMessenger;
     }
-    return fPort->PushCopy(*message, info, B_INFINITE_TIMEOUT);
+    return port->PushCopy(*message, info, B_INFINITE_TIMEOUT);
 }
 
 void BLooper::DispatchMessage(BMessage* message, BHandler* handler) {
     if (message->what == B_QUIT_REQUESTED && handler == this) {
-        const bool quit = QuitRequested();
-        if (message->IsSourceWaiting()) {
-            BMessage reply(B_REPLY);
-            reply.AddBool("result", quit);
-            message->SendReply(&reply);
-        }
-        if (quit)
-            Quit();
+        AnswerQuitRequest(message, QuitRequested());
         return;
     }
     handler->MessageReceived(message);
+}
+
+void BLooper::AnswerQuitRequest(BMessage* message, bool quit) {
+    if (message->IsSourceWaiting()) {
+        BMessage reply(B_REPLY);
+        reply.AddBool("result", quit);
+        message->SendReply(&reply);
+    }
+    if (quit)
+        Quit();
 }
 
 void BLooper::MessageReceived(BMessage* message) {
@@ -417,28 +421,15 @@ sem_id BLooper::Sem() const {
 }
 
 void BLooper::AddCommonFilter(BMessageFilter* filter) {
-    if (filter == nullptr)
-        return;
-    if (fCommonFilters == nullptr)
-        fCommonFilters = std::make_unique<BList>();
-    filter->SetLooper(this);
-    fCommonFilters->AddItem(filter);
+    MessageFilterList::Add(fCommonFilters, filter, this);
 }
 
 bool BLooper::RemoveCommonFilter(BMessageFilter* filter) {
-    if (fCommonFilters == nullptr || !fCommonFilters->RemoveItem(filter))
-        return false;
-    filter->SetLooper(nullptr);
-    return true;
+    return MessageFilterList::Remove(fCommonFilters.get(), filter);
 }
 
 void BLooper::SetCommonFilterList(BList* filters) {
-    delete_filters(fCommonFilters.get());
-    fCommonFilters.reset(filters);
-    if (fCommonFilters != nullptr) {
-        for (int32 i = 0; i < fCommonFilters->CountItems(); ++i)
-            static_cast<BMessageFilter*>(fCommonFilters->ItemAt(i))->SetLooper(this);
-    }
+    MessageFilterList::Replace(fCommonFilters, filters, this);
 }
 
 BList* BLooper::CommonFilterList() const {

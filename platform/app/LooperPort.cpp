@@ -112,12 +112,16 @@ template <typename Fill> status_t LooperPort::PushWith(bigtime_t timeout, Fill f
         std::unique_lock<std::mutex> lock(fMutex);
         // Registered before the test, so the looper either sees us waiting
         // or we see the room it made.
-        fRoomSignalled.store(false);
         fSendersWaiting.fetch_add(1);
         status_t status;
         try {
-            status = interruptible_wait(fRoomCondition, lock, deadline,
-                                        [this] { return fClosed.load() || Pending() < fCapacity; });
+            status = interruptible_wait(fRoomCondition, lock, deadline, [this] {
+                // Cleared before every test, not only the first: a sender
+                // woken to find the room taken by others sleeps again and
+                // needs the next signal as much as a newcomer does.
+                fRoomSignalled.store(false);
+                return fClosed.load() || Pending() < fCapacity;
+            });
         } catch (...) {
             fSendersWaiting.fetch_sub(1);
             throw;

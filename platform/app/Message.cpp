@@ -724,7 +724,7 @@ status_t BMessage::ReplaceInt8(const char* name, int32 index, int8 value) {
     return ReplaceValue(name, B_INT8_TYPE, index, value);
 }
 bool BMessage::HasInt8(const char* name, int32 index) const {
-    return FindField(name, B_INT8_TYPE, index, nullptr, nullptr) == B_OK;
+    return HasData(name, B_INT8_TYPE, index);
 }
 
 status_t BMessage::AddUInt8(const char* name, uint8 value) {
@@ -743,7 +743,7 @@ status_t BMessage::ReplaceUInt8(const char* name, int32 index, uint8 value) {
     return ReplaceValue(name, B_UINT8_TYPE, index, value);
 }
 bool BMessage::HasUInt8(const char* name, int32 index) const {
-    return FindField(name, B_UINT8_TYPE, index, nullptr, nullptr) == B_OK;
+    return HasData(name, B_UINT8_TYPE, index);
 }
 
 status_t BMessage::AddInt16(const char* name, int16 value) {
@@ -762,7 +762,7 @@ status_t BMessage::ReplaceInt16(const char* name, int32 index, int16 value) {
     return ReplaceValue(name, B_INT16_TYPE, index, value);
 }
 bool BMessage::HasInt16(const char* name, int32 index) const {
-    return FindField(name, B_INT16_TYPE, index, nullptr, nullptr) == B_OK;
+    return HasData(name, B_INT16_TYPE, index);
 }
 
 status_t BMessage::AddUInt16(const char* name, uint16 value) {
@@ -781,7 +781,7 @@ status_t BMessage::ReplaceUInt16(const char* name, int32 index, uint16 value) {
     return ReplaceValue(name, B_UINT16_TYPE, index, value);
 }
 bool BMessage::HasUInt16(const char* name, int32 index) const {
-    return FindField(name, B_UINT16_TYPE, index, nullptr, nullptr) == B_OK;
+    return HasData(name, B_UINT16_TYPE, index);
 }
 
 status_t BMessage::AddInt32(const char* name, int32 value) {
@@ -800,7 +800,7 @@ status_t BMessage::ReplaceInt32(const char* name, int32 index, int32 value) {
     return ReplaceValue(name, B_INT32_TYPE, index, value);
 }
 bool BMessage::HasInt32(const char* name, int32 index) const {
-    return FindField(name, B_INT32_TYPE, index, nullptr, nullptr) == B_OK;
+    return HasData(name, B_INT32_TYPE, index);
 }
 
 status_t BMessage::AddUInt32(const char* name, uint32 value) {
@@ -819,7 +819,7 @@ status_t BMessage::ReplaceUInt32(const char* name, int32 index, uint32 value) {
     return ReplaceValue(name, B_UINT32_TYPE, index, value);
 }
 bool BMessage::HasUInt32(const char* name, int32 index) const {
-    return FindField(name, B_UINT32_TYPE, index, nullptr, nullptr) == B_OK;
+    return HasData(name, B_UINT32_TYPE, index);
 }
 
 status_t BMessage::AddInt64(const char* name, int64 value) {
@@ -838,7 +838,7 @@ status_t BMessage::ReplaceInt64(const char* name, int32 index, int64 value) {
     return ReplaceValue(name, B_INT64_TYPE, index, value);
 }
 bool BMessage::HasInt64(const char* name, int32 index) const {
-    return FindField(name, B_INT64_TYPE, index, nullptr, nullptr) == B_OK;
+    return HasData(name, B_INT64_TYPE, index);
 }
 
 status_t BMessage::AddUInt64(const char* name, uint64 value) {
@@ -857,7 +857,7 @@ status_t BMessage::ReplaceUInt64(const char* name, int32 index, uint64 value) {
     return ReplaceValue(name, B_UINT64_TYPE, index, value);
 }
 bool BMessage::HasUInt64(const char* name, int32 index) const {
-    return FindField(name, B_UINT64_TYPE, index, nullptr, nullptr) == B_OK;
+    return HasData(name, B_UINT64_TYPE, index);
 }
 
 status_t BMessage::AddFloat(const char* name, float value) {
@@ -876,7 +876,7 @@ status_t BMessage::ReplaceFloat(const char* name, int32 index, float value) {
     return ReplaceValue(name, B_FLOAT_TYPE, index, value);
 }
 bool BMessage::HasFloat(const char* name, int32 index) const {
-    return FindField(name, B_FLOAT_TYPE, index, nullptr, nullptr) == B_OK;
+    return HasData(name, B_FLOAT_TYPE, index);
 }
 
 status_t BMessage::AddDouble(const char* name, double value) {
@@ -895,7 +895,7 @@ status_t BMessage::ReplaceDouble(const char* name, int32 index, double value) {
     return ReplaceValue(name, B_DOUBLE_TYPE, index, value);
 }
 bool BMessage::HasDouble(const char* name, int32 index) const {
-    return FindField(name, B_DOUBLE_TYPE, index, nullptr, nullptr) == B_OK;
+    return HasData(name, B_DOUBLE_TYPE, index);
 }
 
 status_t BMessage::AddPoint(const char* name, BPoint value) {
@@ -914,7 +914,7 @@ status_t BMessage::ReplacePoint(const char* name, int32 index, BPoint value) {
     return ReplaceValue(name, B_POINT_TYPE, index, value);
 }
 bool BMessage::HasPoint(const char* name, int32 index) const {
-    return FindField(name, B_POINT_TYPE, index, nullptr, nullptr) == B_OK;
+    return HasData(name, B_POINT_TYPE, index);
 }
 
 status_t BMessage::AddRect(const char* name, BRect value) {
@@ -933,7 +933,7 @@ status_t BMessage::ReplaceRect(const char* name, int32 index, BRect value) {
     return ReplaceValue(name, B_RECT_TYPE, index, value);
 }
 bool BMessage::HasRect(const char* name, int32 index) const {
-    return FindField(name, B_RECT_TYPE, index, nullptr, nullptr) == B_OK;
+    return HasData(name, B_RECT_TYPE, index);
 }
 
 status_t BMessage::AddBool(const char* name, bool value) {
@@ -965,7 +965,7 @@ status_t BMessage::ReplaceBool(const char* name, int32 index, bool value) {
 }
 
 bool BMessage::HasBool(const char* name, int32 index) const {
-    return FindField(name, B_BOOL_TYPE, index, nullptr, nullptr) == B_OK;
+    return HasData(name, B_BOOL_TYPE, index);
 }
 
 status_t BMessage::AddString(const char* name, const char* string) {
@@ -1027,7 +1027,7 @@ status_t BMessage::ReplaceString(const char* name, int32 index, const BString& s
 }
 
 bool BMessage::HasString(const char* name, int32 index) const {
-    return FindField(name, B_STRING_TYPE, index, nullptr, nullptr) == B_OK;
+    return HasData(name, B_STRING_TYPE, index);
 }
 
 status_t BMessage::AddPointer(const char* name, const void* pointer) {
@@ -1051,7 +1051,7 @@ status_t BMessage::ReplacePointer(const char* name, int32 index, const void* poi
 }
 
 bool BMessage::HasPointer(const char* name, int32 index) const {
-    return FindField(name, B_POINTER_TYPE, index, nullptr, nullptr) == B_OK;
+    return HasData(name, B_POINTER_TYPE, index);
 }
 
 status_t BMessage::AddMessenger(const char* name, BMessenger messenger) {
@@ -1089,7 +1089,7 @@ status_t BMessage::ReplaceMessenger(const char* name, int32 index, BMessenger me
 }
 
 bool BMessage::HasMessenger(const char* name, int32 index) const {
-    return FindField(name, B_MESSENGER_TYPE, index, nullptr, nullptr) == B_OK;
+    return HasData(name, B_MESSENGER_TYPE, index);
 }
 
 status_t BMessage::AddRef(const char* name, const entry_ref* ref) {
@@ -1134,7 +1134,7 @@ status_t BMessage::ReplaceRef(const char* name, int32 index, const entry_ref* re
 }
 
 bool BMessage::HasRef(const char* name, int32 index) const {
-    return FindField(name, B_REF_TYPE, index, nullptr, nullptr) == B_OK;
+    return HasData(name, B_REF_TYPE, index);
 }
 
 status_t BMessage::AddMessage(const char* name, const BMessage* message) {
@@ -1179,7 +1179,7 @@ status_t BMessage::ReplaceMessage(const char* name, int32 index, const BMessage*
 }
 
 bool BMessage::HasMessage(const char* name, int32 index) const {
-    return FindField(name, B_MESSAGE_TYPE, index, nullptr, nullptr) == B_OK;
+    return HasData(name, B_MESSAGE_TYPE, index);
 }
 
 bool BMessage::HasData(const char* name, type_code type, int32 index) const {
@@ -1811,14 +1811,7 @@ status_t BMessage::SendReply(BMessage* reply, BMessage* replyToReply, bigtime_t 
         status_t status = fDelivery->waiter->Deliver(std::move(copy));
         if (status != B_OK)
             return status;
-        const bigtime_t deadline = replyTimeout == B_INFINITE_TIMEOUT
-                                       ? B_INFINITE_TIMEOUT
-                                       : system_time() + std::max<bigtime_t>(replyTimeout, 0);
-        std::unique_ptr<BMessage> answer;
-        status = slot->Wait(deadline, &answer);
-        if (status == B_OK)
-            *replyToReply = std::move(*answer);
-        return status;
+        return slot->Wait(replyTimeout, replyToReply);
     }
     const BMessenger target = ReturnAddress();
     if (!target.IsValid())

@@ -224,14 +224,7 @@ status_t MessengerInternals::SendAndWait(const BMessenger& target, BMessage& mes
     status_t status = Send(target, message, sendTimeout);
     if (status != B_OK)
         return status;
-    const bigtime_t deadline = replyTimeout == B_INFINITE_TIMEOUT
-                                   ? B_INFINITE_TIMEOUT
-                                   : system_time() + std::max<bigtime_t>(replyTimeout, 0);
-    std::unique_ptr<BMessage> answer;
-    status = slot->Wait(deadline, &answer);
-    if (status == B_OK)
-        *reply = std::move(*answer);
-    return status;
+    return slot->Wait(replyTimeout, reply);
 }
 
 } // namespace BPrivate

@@ -4,6 +4,8 @@
 
 #include <private/kernel/ThreadWait.h>
 
+#include <algorithm>
+
 namespace BPrivate {
 
 status_t ReplySlot::Deliver(std::unique_ptr<BMessage> reply) {
@@ -18,14 +20,20 @@ status_t ReplySlot::Deliver(std::unique_ptr<BMessage> reply) {
     return B_OK;
 }
 
-status_t ReplySlot::Wait(bigtime_t deadline, std::unique_ptr<BMessage>* reply) {
+status_t ReplySlot::Wait(bigtime_t timeout, BMessage* reply) {
+    const bigtime_t deadline = timeout == B_INFINITE_TIMEOUT
+                                   ? B_INFINITE_TIMEOUT
+                                   : system_time() + std::max<bigtime_t>(timeout, 0);
     std::unique_lock<std::mutex> lock(fMutex);
     status_t status = interruptible_wait(fCondition, lock, deadline, [this] { return fDone; });
     if (status != B_OK)
         return status;
     if (fReply == nullptr)
         return B_BAD_REPLY;
-    *reply = std::move(fReply);
+    std::unique_ptr<BMessage> answer = std::move(fReply);
+    lock.unlock();
+    // Outside the lock: what *reply held may itself owe someone a reply.
+    *reply = std::move(*answer);
     return B_OK;
 }
 

@@ -33,6 +33,8 @@ void TokenSpace::RemoveToken(int32 token) {
             return;
         removed = std::move(found->second);
         fEntries.erase(found);
+        if (removed.looper != nullptr)
+            fLooperTokens.erase(removed.looper);
     }
     // The port and lock references go outside the mutex.
 }
@@ -54,6 +56,7 @@ void TokenSpace::RegisterLooper(int32 token, BLooper* looper, std::shared_ptr<Lo
     found->second.looperToken = token;
     found->second.port = std::move(port);
     found->second.lock = std::move(lock);
+    fLooperTokens[looper] = token;
 }
 
 bool TokenSpace::GetLooper(int32 looperToken, BLooper** looper, std::shared_ptr<LooperPort>* port,
@@ -68,6 +71,20 @@ bool TokenSpace::GetLooper(int32 looperToken, BLooper** looper, std::shared_ptr<
         *port = found->second.port;
     if (lock != nullptr)
         *lock = found->second.lock;
+    return true;
+}
+
+bool TokenSpace::FindLooper(const BLooper* looper, int32* token,
+                            std::shared_ptr<LooperPort>* port) const {
+    std::shared_lock<std::shared_mutex> guard(fMutex);
+    auto found = fLooperTokens.find(looper);
+    if (found == fLooperTokens.end())
+        return false;
+    auto entry = fEntries.find(found->second);
+    if (entry == fEntries.end())
+        return false;
+    *token = found->second;
+    *port = entry->second.port;
     return true;
 }
 

@@ -193,6 +193,34 @@ void* thread_entry(void* argument) {
     return nullptr;
 }
 
+// Shows state in get_thread_info while the thread waits; the state before
+// comes back however the wait ends.
+class ShownState {
+public:
+    ShownState(ThreadRecord& record, int32 state)
+        : fRecord(record), fPrevious(record.state.exchange(state)) {}
+    ~ShownState() { fRecord.state.store(fPrevious); }
+
+    ShownState(const ShownState&) = delete;
+    ShownState& operator=(const ShownState&) = delete;
+
+private:
+    ThreadRecord& fRecord;
+    const int32 fPrevious;
+};
+
+// Runs use(record) under the record's mutex when the thread exists and has
+// not finished; B_BAD_THREAD_ID otherwise.
+template <typename Use> status_t with_live_thread(thread_id thread, Use use) {
+    auto record = find_thread_record(thread);
+    if (record == nullptr)
+        return B_BAD_THREAD_ID;
+    std::lock_guard guard(record->mutex);
+    if (record->finished)
+        return B_BAD_THREAD_ID;
+    return use(*record);
+}
+
 } // namespace
 
 ThreadRecord::~ThreadRecord() {
@@ -233,18 +261,11 @@ std::shared_ptr<ThreadRecord> find_thread_record(thread_id thread) {
 status_t suspend_self(ThreadRecord& self) {
     std::unique_lock lock(self.mutex);
     self.suspendRequested.store(false);
-    const int32 previous = self.state.exchange(B_THREAD_SUSPENDED);
-    status_t status;
-    try {
-        status = wait_without_suspension(self, self.condition, lock, B_INFINITE_TIMEOUT,
-                                         [&] { return self.resumePending; });
-    } catch (...) {
-        self.state.store(previous);
-        throw;
-    }
+    ShownState shown(self, B_THREAD_SUSPENDED);
+    const status_t status = wait_without_suspension(self, self.condition, lock, B_INFINITE_TIMEOUT,
+                                                    [&] { return self.resumePending; });
     if (status == B_OK)
         self.resumePending = false;
-    self.state.store(previous);
     return status;
 }
 
@@ -281,42 +302,34 @@ thread_id spawn_thread(thread_func function, const char* name, int32 priority, v
 }
 
 status_t resume_thread(thread_id thread) {
-    auto record = BPrivate::find_thread_record(thread);
-    if (record == nullptr)
-        return B_BAD_THREAD_ID;
-    std::lock_guard guard(record->mutex);
-    if (record->finished)
-        return B_BAD_THREAD_ID;
-    if (!record->started) {
-        record->started = true;
-        record->state.store(B_THREAD_RUNNING);
-    } else if (record->suspendRequested.exchange(false)) {
-        // The thread had not stopped yet: the resume cancels the request.
-    } else {
-        // Counted once: a thread resumed twice before it suspends stops
-        // for the next suspend after that.
-        record->resumePending = true;
-    }
-    record->condition.notify_all();
-    return B_OK;
+    return BPrivate::with_live_thread(thread, [](ThreadRecord& record) {
+        if (!record.started) {
+            record.started = true;
+            record.state.store(B_THREAD_RUNNING);
+        } else if (record.suspendRequested.exchange(false)) {
+            // The thread had not stopped yet: the resume cancels the request.
+        } else {
+            // Counted once: a thread resumed twice before it suspends stops
+            // for the next suspend after that.
+            record.resumePending = true;
+        }
+        record.condition.notify_all();
+        return B_OK;
+    });
 }
 
 status_t suspend_thread(thread_id thread) {
     ThreadRecord& self = BPrivate::current_thread_record();
     if (thread == self.id)
         return BPrivate::suspend_self(self);
-    auto record = BPrivate::find_thread_record(thread);
-    if (record == nullptr)
-        return B_BAD_THREAD_ID;
-    std::lock_guard guard(record->mutex);
-    if (record->finished)
-        return B_BAD_THREAD_ID;
-    if (record->started && record->state.load() != B_THREAD_SUSPENDED) {
-        // POSIX cannot stop another thread: it stops itself at its next
-        // blocking platform call.
-        record->suspendRequested.store(true);
-    }
-    return B_OK;
+    return BPrivate::with_live_thread(thread, [](ThreadRecord& record) {
+        if (record.started && record.state.load() != B_THREAD_SUSPENDED) {
+            // POSIX cannot stop another thread: it stops itself at its next
+            // blocking platform call.
+            record.suspendRequested.store(true);
+        }
+        return B_OK;
+    });
 }
 
 status_t kill_thread(thread_id thread) {
@@ -412,29 +425,21 @@ status_t on_exit_thread(void (*callback)(void*), void* data) {
 status_t rename_thread(thread_id thread, const char* name) {
     if (name == nullptr)
         return B_BAD_VALUE;
-    auto record = BPrivate::find_thread_record(thread);
-    if (record == nullptr)
-        return B_BAD_THREAD_ID;
-    std::lock_guard guard(record->mutex);
-    if (record->finished)
-        return B_BAD_THREAD_ID;
-    record->name = name;
-    // Holding the mutex keeps an unfinished thread alive for this call.
-    pthread_setname_np(record->pthread, BPrivate::short_name(record->name).c_str());
-    return B_OK;
+    return BPrivate::with_live_thread(thread, [name](ThreadRecord& record) {
+        record.name = name;
+        // Holding the mutex keeps an unfinished thread alive for this call.
+        pthread_setname_np(record.pthread, BPrivate::short_name(record.name).c_str());
+        return B_OK;
+    });
 }
 
 status_t set_thread_priority(thread_id thread, int32 priority) {
-    auto record = BPrivate::find_thread_record(thread);
-    if (record == nullptr)
-        return B_BAD_THREAD_ID;
-    std::lock_guard guard(record->mutex);
-    if (record->finished)
-        return B_BAD_THREAD_ID;
-    const int32 previous = record->priority;
-    record->priority = priority;
-    BPrivate::apply_priority(record->tid, priority);
-    return previous;
+    return BPrivate::with_live_thread(thread, [priority](ThreadRecord& record) {
+        const int32 previous = record.priority;
+        record.priority = priority;
+        BPrivate::apply_priority(record.tid, priority);
+        return previous;
+    });
 }
 
 thread_id find_thread(const char* name) {
@@ -461,21 +466,17 @@ thread_id find_thread(const char* name) {
 status_t get_thread_info(thread_id thread, thread_info* info) {
     if (info == nullptr)
         return B_BAD_VALUE;
-    auto record = BPrivate::find_thread_record(thread);
-    if (record == nullptr)
-        return B_BAD_THREAD_ID;
-    std::lock_guard guard(record->mutex);
-    if (record->finished)
-        return B_BAD_THREAD_ID;
-    std::memset(info, 0, sizeof *info);
-    info->thread = record->id;
-    info->team = current_team();
-    std::strncpy(info->name, record->name.c_str(), sizeof info->name - 1);
-    info->state =
-        record->started ? static_cast<thread_state>(record->state.load()) : B_THREAD_SUSPENDED;
-    info->priority = record->priority;
-    info->sem = record->waitingSem.load();
-    return B_OK;
+    return BPrivate::with_live_thread(thread, [info](ThreadRecord& record) {
+        std::memset(info, 0, sizeof *info);
+        info->thread = record.id;
+        info->team = current_team();
+        std::strncpy(info->name, record.name.c_str(), sizeof info->name - 1);
+        info->state =
+            record.started ? static_cast<thread_state>(record.state.load()) : B_THREAD_SUSPENDED;
+        info->priority = record.priority;
+        info->sem = record.waitingSem.load();
+        return B_OK;
+    });
 }
 
 team_id current_team() {
@@ -487,15 +488,9 @@ status_t snooze_until(bigtime_t time, int timeBase) {
         return B_BAD_VALUE;
     ThreadRecord& self = BPrivate::current_thread_record();
     std::unique_lock lock(self.mutex);
-    const int32 previous = self.state.exchange(B_THREAD_ASLEEP);
-    status_t status;
-    try {
-        status = BPrivate::interruptible_wait(self.condition, lock, time, [] { return false; });
-    } catch (...) {
-        self.state.store(previous);
-        throw;
-    }
-    self.state.store(previous);
+    BPrivate::ShownState shown(self, B_THREAD_ASLEEP);
+    const status_t status =
+        BPrivate::interruptible_wait(self.condition, lock, time, [] { return false; });
     return status == B_TIMED_OUT ? B_OK : status;
 }
 

@@ -114,6 +114,32 @@ status_t BNetEndpoint::Wait(short events, bigtime_t deadline, int flags) {
     return wait_for_socket(fSocket, events, deadline);
 }
 
+status_t BNetEndpoint::CheckBuffer(const void* buffer, size_t size) {
+    return Fail(buffer == NULL && size > 0 ? B_BAD_VALUE : B_OK);
+}
+
+template <typename Call> int32 BNetEndpoint::Transfer(short events, int flags, Call call) {
+    const bigtime_t deadline = socket_deadline(fTimeout);
+    for (;;) {
+        const ssize_t count = call();
+        if (count >= 0) {
+            Fail(B_OK);
+            return static_cast<int32>(count);
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            FailErrno();
+            return -1;
+        }
+        const status_t status = Wait(events, deadline, flags);
+        if (status != B_OK) {
+            Fail(status);
+            return -1;
+        }
+    }
+}
+
 status_t BNetEndpoint::SetProtocol(int protocol) {
     fProtocol = protocol;
     return OpenSocket();
@@ -271,12 +297,8 @@ status_t BNetEndpoint::Connect(const char* host, unsigned short port) {
 }
 
 int32 BNetEndpoint::Send(const void* buffer, size_t size, int flags) {
-    if (CheckOpen() != B_OK)
+    if (CheckOpen() != B_OK || CheckBuffer(buffer, size) != B_OK)
         return -1;
-    if (buffer == NULL && size > 0) {
-        Fail(B_BAD_VALUE);
-        return -1;
-    }
     size = clamp_size(size);
     const char* data = static_cast<const char*>(buffer);
     size_t sent = 0;
@@ -312,94 +334,38 @@ int32 BNetEndpoint::SendTo(const void* buffer, size_t size, const BNetAddress& t
     if (CheckOpen() != B_OK)
         return -1;
     sockaddr_in inet;
-    status_t status = to.GetAddr(inet);
+    const status_t status = to.GetAddr(inet);
     if (status != B_OK || (buffer == NULL && size > 0)) {
         Fail(status != B_OK ? status : B_BAD_VALUE);
         return -1;
     }
     size = clamp_size(size);
-    const bigtime_t deadline = socket_deadline(fTimeout);
-    for (;;) {
-        const ssize_t count = sendto(fSocket, buffer, size, flags | MSG_NOSIGNAL,
-                                     reinterpret_cast<const sockaddr*>(&inet), sizeof inet);
-        if (count >= 0) {
-            Fail(B_OK);
-            return static_cast<int32>(count);
-        }
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            FailErrno();
-            return -1;
-        }
-        status = Wait(POLLOUT, deadline, flags);
-        if (status != B_OK) {
-            Fail(status);
-            return -1;
-        }
-    }
+    return Transfer(POLLOUT, flags, [&] {
+        return sendto(fSocket, buffer, size, flags | MSG_NOSIGNAL,
+                      reinterpret_cast<const sockaddr*>(&inet), sizeof inet);
+    });
 }
 
 int32 BNetEndpoint::Receive(void* buffer, size_t size, int flags) {
-    if (CheckOpen() != B_OK)
+    if (CheckOpen() != B_OK || CheckBuffer(buffer, size) != B_OK)
         return -1;
-    if (buffer == NULL && size > 0) {
-        Fail(B_BAD_VALUE);
-        return -1;
-    }
     size = clamp_size(size);
-    const bigtime_t deadline = socket_deadline(fTimeout);
-    for (;;) {
-        const ssize_t count = recv(fSocket, buffer, size, flags);
-        if (count >= 0) {
-            Fail(B_OK);
-            return static_cast<int32>(count);
-        }
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            FailErrno();
-            return -1;
-        }
-        const status_t status = Wait(POLLIN, deadline, flags);
-        if (status != B_OK) {
-            Fail(status);
-            return -1;
-        }
-    }
+    return Transfer(POLLIN, flags, [&] { return recv(fSocket, buffer, size, flags); });
 }
 
 int32 BNetEndpoint::ReceiveFrom(void* buffer, size_t size, BNetAddress& from, int flags) {
-    if (CheckOpen() != B_OK)
+    if (CheckOpen() != B_OK || CheckBuffer(buffer, size) != B_OK)
         return -1;
-    if (buffer == NULL && size > 0) {
-        Fail(B_BAD_VALUE);
-        return -1;
-    }
     size = clamp_size(size);
-    const bigtime_t deadline = socket_deadline(fTimeout);
-    for (;;) {
+    return Transfer(POLLIN, flags, [&] {
         sockaddr_in inet{};
         socklen_t length = sizeof inet;
         const ssize_t count =
             recvfrom(fSocket, buffer, size, flags, reinterpret_cast<sockaddr*>(&inet), &length);
-        if (count >= 0) {
+        if (count >= 0)
             from.SetTo(length >= sizeof inet ? inet : kNoAddress);
-            Fail(B_OK);
-            return static_cast<int32>(count);
-        }
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            FailErrno();
-            return -1;
-        }
-        const status_t status = Wait(POLLIN, deadline, flags);
-        if (status != B_OK) {
-            Fail(status);
-            return -1;
-        }
-    }
+        return count;
+    });
 }
 
 bool BNetEndpoint::IsDataPending(bigtime_t timeout) {

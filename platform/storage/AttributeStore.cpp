@@ -2,6 +2,7 @@
 
 #include "AttributeStore.h"
 
+#include "SmallFile.h"
 #include "StoragePaths.h"
 
 #include <Directory.h>
@@ -94,49 +95,45 @@ struct Value {
     const uint8* inlineData = nullptr; // into the raw bytes, for inline values
 };
 
+// The xattr calls on a descriptor, and on a path without following links.
+struct DescriptorNode {
+    int fd;
+    ssize_t Get(const char* xname, void* buffer, size_t size) const {
+        return fgetxattr(fd, xname, buffer, size);
+    }
+    ssize_t List(char* buffer, size_t size) const { return flistxattr(fd, buffer, size); }
+};
+
+struct PathNode {
+    const char* path;
+    ssize_t Get(const char* xname, void* buffer, size_t size) const {
+        return lgetxattr(path, xname, buffer, size);
+    }
+    ssize_t List(char* buffer, size_t size) const { return llistxattr(path, buffer, size); }
+};
+
 // Raw xattr bytes: on the stack when small, else on the heap.
 class RawValue {
 public:
     // B_OK, or the status (B_ENTRY_NOT_FOUND when there is no such xattr).
-    status_t Load(int fd, const std::string& xname) {
-        ssize_t length = fgetxattr(fd, xname.c_str(), fStack.data(), fStack.size());
+    template <typename Node> status_t Load(const Node& node, const std::string& xname) {
+        ssize_t length = node.Get(xname.c_str(), fStack.data(), fStack.size());
         if (length >= 0) {
             fData = fStack.data();
             fLength = static_cast<size_t>(length);
             return B_OK;
         }
+        // The value may grow again between asking its size and reading it.
         for (int attempt = 0; attempt < 4 && errno == ERANGE; ++attempt) {
-            const ssize_t needed = fgetxattr(fd, xname.c_str(), nullptr, 0);
+            const ssize_t needed = node.Get(xname.c_str(), nullptr, 0);
             if (needed < 0)
                 break;
             fHeap.resize(static_cast<size_t>(needed) + 1);
-            length = fgetxattr(fd, xname.c_str(), fHeap.data(), fHeap.size());
+            length = node.Get(xname.c_str(), fHeap.data(), fHeap.size());
             if (length >= 0) {
                 fData = fHeap.data();
                 fLength = static_cast<size_t>(length);
                 return B_OK;
-            }
-        }
-        return xattr_status(errno);
-    }
-
-    status_t LoadPath(const char* path, const std::string& xname) {
-        ssize_t length = lgetxattr(path, xname.c_str(), fStack.data(), fStack.size());
-        if (length >= 0) {
-            fData = fStack.data();
-            fLength = static_cast<size_t>(length);
-            return B_OK;
-        }
-        if (errno == ERANGE) {
-            const ssize_t needed = lgetxattr(path, xname.c_str(), nullptr, 0);
-            if (needed >= 0) {
-                fHeap.resize(static_cast<size_t>(needed) + 1);
-                length = lgetxattr(path, xname.c_str(), fHeap.data(), fHeap.size());
-                if (length >= 0) {
-                    fData = fHeap.data();
-                    fLength = static_cast<size_t>(length);
-                    return B_OK;
-                }
             }
         }
         return xattr_status(errno);
@@ -285,8 +282,7 @@ ssize_t read_store(const Value& value, off_t offset, void* buffer, size_t length
 
 // The whole current value (for a patch at an offset); B_ENTRY_NOT_FOUND when
 // there is none.
-status_t load_whole(const RawValue& raw, std::vector<uint8>* data) {
-    const Value value = parse_value(raw.Data(), raw.Length());
+status_t load_whole(const Value& value, std::vector<uint8>* data) {
     if (!value.overflow) {
         data->assign(value.inlineData, value.inlineData + value.size);
         return B_OK;
@@ -309,20 +305,6 @@ void put_header(uint8* out, type_code type, uint8 flags) {
     out[6] = 0;
     out[7] = 0;
     put32(out + 8, type);
-}
-
-status_t write_all(int fd, const uint8* data, size_t length) {
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t wrote = write(fd, data + done, length - done);
-        if (wrote < 0) {
-            if (errno == EINTR)
-                continue;
-            return status_from_errno(errno);
-        }
-        done += static_cast<size_t>(wrote);
-    }
-    return B_OK;
 }
 
 // Writes a new store file; its id goes to *id.
@@ -348,7 +330,7 @@ status_t write_store(const uint8* data, size_t length, std::string* id) {
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return status_from_errno(errno);
-    status = write_all(fd, data, length);
+    status = write_fully(fd, data, length);
     if (close(fd) != 0 && status == B_OK)
         status = status_from_errno(errno);
     if (status == B_OK && rename(temporary.c_str(), final.c_str()) != 0)
@@ -395,6 +377,71 @@ status_t store_value(int fd, const std::string& xname, type_code type, const uin
     return B_OK;
 }
 
+// One attribute as stored: its xattr name, raw bytes and parsed value. The
+// value points into the bytes, so this stays where it is.
+struct StoredAttribute {
+    StoredAttribute() = default;
+    StoredAttribute(const StoredAttribute&) = delete;
+    StoredAttribute& operator=(const StoredAttribute&) = delete;
+
+    // B_ENTRY_NOT_FOUND when the node has no such attribute.
+    status_t Load(int fd, const char* name) {
+        status_t status = xattr_name(name, &xname);
+        if (status != B_OK)
+            return status;
+        status = raw.Load(DescriptorNode{fd}, xname);
+        if (status == B_OK)
+            value = parse_value(raw.Data(), raw.Length());
+        return status;
+    }
+
+    std::string xname;
+    RawValue raw;
+    Value value;
+};
+
+// Appends the names of the node's user xattrs, without the prefix.
+template <typename Node>
+status_t list_user_names(const Node& node, std::vector<std::string>* names) {
+    std::vector<char> buffer(4096);
+    ssize_t length;
+    for (int attempt = 0;; ++attempt) {
+        length = node.List(buffer.data(), buffer.size());
+        if (length >= 0)
+            break;
+        if (errno != ERANGE || attempt >= 4)
+            return xattr_status(errno);
+        const ssize_t needed = node.List(nullptr, 0);
+        if (needed < 0)
+            return xattr_status(errno);
+        buffer.resize(static_cast<size_t>(needed) + 1);
+    }
+    const char* p = buffer.data();
+    const char* end = p + length;
+    while (p < end) {
+        const size_t entry = strnlen(p, static_cast<size_t>(end - p));
+        if (entry > 5 && strncmp(p, "user.", 5) == 0)
+            names->emplace_back(p + 5, entry - 5);
+        p += entry + 1;
+    }
+    return B_OK;
+}
+
+template <typename Node>
+void collect_overflow_ids(const Node& node, std::vector<std::string>* ids) {
+    std::vector<std::string> names;
+    if (list_user_names(node, &names) != B_OK)
+        return;
+    for (const std::string& name : names) {
+        RawValue raw;
+        if (raw.Load(node, "user." + name) != B_OK)
+            continue;
+        const Value value = parse_value(raw.Data(), raw.Length());
+        if (value.overflow)
+            ids->push_back(value.id);
+    }
+}
+
 } // namespace
 
 std::string AttributeStore::StoreFolder() {
@@ -407,15 +454,10 @@ std::string AttributeStore::StoreFolder() {
 ssize_t AttributeStore::Read(int fd, const char* name, off_t offset, void* buffer, size_t length) {
     if (offset < 0 || (buffer == nullptr && length > 0))
         return B_BAD_VALUE;
-    std::string xname;
-    status_t status = xattr_name(name, &xname);
-    if (status != B_OK)
+    StoredAttribute stored;
+    if (const status_t status = stored.Load(fd, name); status != B_OK)
         return status;
-    RawValue raw;
-    status = raw.Load(fd, xname);
-    if (status != B_OK)
-        return status;
-    const Value value = parse_value(raw.Data(), raw.Length());
+    const Value& value = stored.value;
     if (value.overflow)
         return read_store(value, offset, buffer, length);
     if (static_cast<uint64>(offset) >= value.size)
@@ -432,26 +474,18 @@ ssize_t AttributeStore::Write(int fd, const char* name, type_code type, off_t of
         return B_BAD_VALUE;
     if (length > kMaxValueSize || static_cast<uint64>(offset) > kMaxValueSize - length)
         return B_BAD_VALUE;
-    std::string xname;
-    status_t status = xattr_name(name, &xname);
-    if (status != B_OK)
-        return status;
-
-    RawValue raw;
-    status = raw.Load(fd, xname);
+    StoredAttribute old;
+    status_t status = old.Load(fd, name);
     if (status != B_OK && status != B_ENTRY_NOT_FOUND)
         return status;
     const bool existed = status == B_OK;
-    Value old;
-    if (existed)
-        old = parse_value(raw.Data(), raw.Length());
 
     const uint8* data = static_cast<const uint8*>(buffer);
     std::vector<uint8> patched;
     size_t total = length;
     if (offset > 0) {
         if (existed) {
-            status = load_whole(raw, &patched);
+            status = load_whole(old.value, &patched);
             if (status != B_OK)
                 return status;
         }
@@ -464,28 +498,22 @@ ssize_t AttributeStore::Write(int fd, const char* name, type_code type, off_t of
         total = patched.size();
     }
 
-    status = store_value(fd, xname, type, data, total);
+    status = store_value(fd, old.xname, type, data, total);
     if (status != B_OK)
         return status;
-    if (existed && old.overflow)
-        drop_store(old.id);
+    if (existed && old.value.overflow)
+        drop_store(old.value.id);
     return static_cast<ssize_t>(length);
 }
 
 status_t AttributeStore::Remove(int fd, const char* name) {
-    std::string xname;
-    status_t status = xattr_name(name, &xname);
-    if (status != B_OK)
+    StoredAttribute stored;
+    if (const status_t status = stored.Load(fd, name); status != B_OK)
         return status;
-    RawValue raw;
-    status = raw.Load(fd, xname);
-    if (status != B_OK)
-        return status;
-    const Value value = parse_value(raw.Data(), raw.Length());
-    if (fremovexattr(fd, xname.c_str()) != 0)
+    if (fremovexattr(fd, stored.xname.c_str()) != 0)
         return xattr_status(errno);
-    if (value.overflow)
-        drop_store(value.id);
+    if (stored.value.overflow)
+        drop_store(stored.value.id);
     return B_OK;
 }
 
@@ -498,13 +526,13 @@ status_t AttributeStore::Rename(int fd, const char* oldName, const char* newName
     if (status != B_OK)
         return status;
     RawValue raw;
-    status = raw.Load(fd, oldX);
+    status = raw.Load(DescriptorNode{fd}, oldX);
     if (status != B_OK)
         return status;
     if (oldX == newX)
         return B_OK;
     RawValue replaced;
-    const bool hadTarget = replaced.Load(fd, newX) == B_OK;
+    const bool hadTarget = replaced.Load(DescriptorNode{fd}, newX) == B_OK;
     Value replacedValue;
     if (hadTarget)
         replacedValue = parse_value(replaced.Data(), replaced.Length());
@@ -525,86 +553,25 @@ status_t AttributeStore::Rename(int fd, const char* oldName, const char* newName
 status_t AttributeStore::Stat(int fd, const char* name, attr_info* info) {
     if (info == nullptr)
         return B_BAD_VALUE;
-    std::string xname;
-    status_t status = xattr_name(name, &xname);
-    if (status != B_OK)
+    StoredAttribute stored;
+    if (const status_t status = stored.Load(fd, name); status != B_OK)
         return status;
-    RawValue raw;
-    status = raw.Load(fd, xname);
-    if (status != B_OK)
-        return status;
-    const Value value = parse_value(raw.Data(), raw.Length());
-    info->type = value.type;
-    info->size = static_cast<off_t>(value.size);
+    info->type = stored.value.type;
+    info->size = static_cast<off_t>(stored.value.size);
     return B_OK;
 }
 
 status_t AttributeStore::List(int fd, std::vector<std::string>* names) {
     names->clear();
-    std::vector<char> buffer(4096);
-    ssize_t length;
-    for (int attempt = 0;; ++attempt) {
-        length = flistxattr(fd, buffer.data(), buffer.size());
-        if (length >= 0)
-            break;
-        if (errno != ERANGE || attempt >= 4)
-            return xattr_status(errno);
-        const ssize_t needed = flistxattr(fd, nullptr, 0);
-        if (needed < 0)
-            return xattr_status(errno);
-        buffer.resize(static_cast<size_t>(needed) + 1);
-    }
-    const char* p = buffer.data();
-    const char* end = p + length;
-    while (p < end) {
-        const size_t entry = strnlen(p, static_cast<size_t>(end - p));
-        if (entry > 5 && strncmp(p, "user.", 5) == 0)
-            names->emplace_back(p + 5, entry - 5);
-        p += entry + 1;
-    }
-    return B_OK;
+    return list_user_names(DescriptorNode{fd}, names);
 }
 
 void AttributeStore::CollectOverflowIds(int fd, std::vector<std::string>* ids) {
-    std::vector<std::string> names;
-    if (List(fd, &names) != B_OK)
-        return;
-    for (const std::string& name : names) {
-        RawValue raw;
-        if (raw.Load(fd, "user." + name) != B_OK)
-            continue;
-        const Value value = parse_value(raw.Data(), raw.Length());
-        if (value.overflow)
-            ids->push_back(value.id);
-    }
+    collect_overflow_ids(DescriptorNode{fd}, ids);
 }
 
 void AttributeStore::CollectOverflowIds(const char* path, std::vector<std::string>* ids) {
-    std::vector<char> buffer(4096);
-    ssize_t length = llistxattr(path, buffer.data(), buffer.size());
-    if (length < 0 && errno == ERANGE) {
-        const ssize_t needed = llistxattr(path, nullptr, 0);
-        if (needed < 0)
-            return;
-        buffer.resize(static_cast<size_t>(needed) + 1);
-        length = llistxattr(path, buffer.data(), buffer.size());
-    }
-    if (length < 0)
-        return;
-    const char* p = buffer.data();
-    const char* end = p + length;
-    while (p < end) {
-        const size_t entry = strnlen(p, static_cast<size_t>(end - p));
-        if (entry > 5 && strncmp(p, "user.", 5) == 0) {
-            RawValue raw;
-            if (raw.LoadPath(path, std::string(p, entry)) == B_OK) {
-                const Value value = parse_value(raw.Data(), raw.Length());
-                if (value.overflow)
-                    ids->push_back(value.id);
-            }
-        }
-        p += entry + 1;
-    }
+    collect_overflow_ids(PathNode{path}, ids);
 }
 
 void AttributeStore::DropOverflowValues(const std::vector<std::string>& ids) {

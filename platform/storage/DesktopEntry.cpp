@@ -1,13 +1,13 @@
 #include "DesktopEntry.h"
 
+#include "SmallFile.h"
+
 #include <MimeType.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sstream>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace BPrivate {
 
@@ -97,33 +97,6 @@ std::vector<std::string> data_folders() {
     return folders;
 }
 
-bool read_small_file(const std::string& path, size_t limit, std::string* contents) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-              static_cast<uint64>(st.st_size) <= limit;
-    std::string data;
-    if (ok) {
-        data.resize(static_cast<size_t>(st.st_size));
-        size_t got = 0;
-        while (got < data.size()) {
-            const ssize_t n = read(fd, data.data() + got, data.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += static_cast<size_t>(n);
-        }
-        data.resize(got);
-    }
-    close(fd);
-    if (ok)
-        *contents = std::move(data);
-    return ok;
-}
-
 } // namespace
 
 status_t DesktopEntry::Parse(const char* data, size_t length) {
@@ -177,7 +150,7 @@ status_t DesktopEntry::Parse(const char* data, size_t length) {
 
 status_t DesktopEntry::Load(const std::string& filePath) {
     std::string contents;
-    if (!read_small_file(filePath, kMaxFileSize, &contents))
+    if (read_small_file(filePath, kMaxFileSize, &contents) != B_OK)
         return B_BAD_DATA;
     const status_t status = Parse(contents.data(), contents.size());
     if (status == B_OK)
@@ -368,7 +341,8 @@ bool DesktopEntry::FindById(const std::string& id, std::string* filePath) {
 void DesktopEntry::IdsForType(const std::string& lowerType, std::vector<std::string>* ids) {
     for (const std::string& folder : data_folders()) {
         std::string cache;
-        if (!read_small_file(folder + "/applications/mimeinfo.cache", 4 * 1024 * 1024, &cache))
+        if (read_small_file(folder + "/applications/mimeinfo.cache", 4 * 1024 * 1024, &cache) !=
+            B_OK)
             continue;
         std::istringstream in(cache);
         std::string line;

@@ -4,6 +4,7 @@
 
 #include "MountTable.h"
 #include "StoragePaths.h"
+#include "TargetPath.h"
 
 #include <Entry.h>
 #include <Errors.h>
@@ -95,11 +96,8 @@ BDirectory& BDirectory::operator=(const BDirectory& dir) {
 
 status_t BDirectory::SetTo(const entry_ref* ref) {
     Unset();
-    if (ref == nullptr)
-        return SetInitStatus(B_BAD_VALUE);
     std::string path;
-    const status_t status = BPrivate::path_for_ref(*ref, &path);
-    if (status != B_OK)
+    if (const status_t status = BPrivate::target_path(ref, &path); status != B_OK)
         return SetInitStatus(status);
     return OpenDirectory(BPrivate::clean_path(path));
 }
@@ -120,30 +118,26 @@ status_t BDirectory::SetTo(const node_ref* nref) {
 
 status_t BDirectory::SetTo(const BEntry* entry) {
     Unset();
-    if (entry == nullptr)
-        return SetInitStatus(B_BAD_VALUE);
-    if (entry->InitCheck() != B_OK)
-        return SetInitStatus(entry->InitCheck());
-    return OpenDirectory(entry->PathString());
+    std::string path;
+    if (const status_t status = BPrivate::target_path(entry, &path); status != B_OK)
+        return SetInitStatus(status);
+    return OpenDirectory(path);
 }
 
 status_t BDirectory::SetTo(const char* path) {
     Unset();
-    if (path == nullptr || path[0] == '\0')
-        return SetInitStatus(B_BAD_VALUE);
-    const std::string absolute = BPrivate::absolute_path(path);
-    if (absolute.empty())
-        return SetInitStatus(B_ENTRY_NOT_FOUND);
+    std::string absolute;
+    if (const status_t status = BPrivate::target_path(path, &absolute); status != B_OK)
+        return SetInitStatus(status);
     return OpenDirectory(absolute);
 }
 
 status_t BDirectory::SetTo(const BDirectory* dir, const char* path) {
     Unset();
-    if (dir == nullptr || path == nullptr || path[0] == '\0')
-        return SetInitStatus(B_BAD_VALUE);
-    if (dir->InitCheck() != B_OK)
-        return SetInitStatus(dir->InitCheck());
-    return OpenDirectory(BPrivate::clean_path(dir->ChildPath(path)));
+    std::string absolute;
+    if (const status_t status = BPrivate::target_path(dir, path, &absolute); status != B_OK)
+        return SetInitStatus(status);
+    return OpenDirectory(absolute);
 }
 
 void BDirectory::Unset() {

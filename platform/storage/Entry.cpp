@@ -4,6 +4,7 @@
 
 #include "AttributeStore.h"
 #include "StoragePaths.h"
+#include "TargetPath.h"
 #include "TrashPlaces.h"
 
 #include <Directory.h>
@@ -123,33 +124,25 @@ BEntry& BEntry::operator=(const BEntry& entry) {
 
 status_t BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse) {
     Unset();
-    if (dir == nullptr || path == nullptr || path[0] == '\0')
-        return fStatus = B_BAD_VALUE;
-    if (dir->InitCheck() != B_OK)
-        return fStatus = dir->InitCheck();
-    if (path[0] == '/')
-        return SetToPath(BPrivate::clean_path(path), traverse);
-    return SetToPath(BPrivate::clean_path(BPrivate::join_path(dir->PathString(), path)), traverse);
+    std::string absolute;
+    if (const status_t status = BPrivate::target_path(dir, path, &absolute); status != B_OK)
+        return fStatus = status;
+    return SetToPath(absolute, traverse);
 }
 
 status_t BEntry::SetTo(const entry_ref* ref, bool traverse) {
     Unset();
-    if (ref == nullptr)
-        return fStatus = B_BAD_VALUE;
     std::string path;
-    const status_t status = BPrivate::path_for_ref(*ref, &path);
-    if (status != B_OK)
+    if (const status_t status = BPrivate::target_path(ref, &path); status != B_OK)
         return fStatus = status;
     return SetToPath(BPrivate::clean_path(path), traverse);
 }
 
 status_t BEntry::SetTo(const char* path, bool traverse) {
     Unset();
-    if (path == nullptr || path[0] == '\0')
-        return fStatus = B_BAD_VALUE;
-    const std::string absolute = BPrivate::absolute_path(path);
-    if (absolute.empty())
-        return fStatus = B_ENTRY_NOT_FOUND;
+    std::string absolute;
+    if (const status_t status = BPrivate::target_path(path, &absolute); status != B_OK)
+        return fStatus = status;
     return SetToPath(absolute, traverse);
 }
 

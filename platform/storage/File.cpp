@@ -2,7 +2,7 @@
 
 #include <File.h>
 
-#include "StoragePaths.h"
+#include "TargetPath.h"
 
 #include <Directory.h>
 #include <Entry.h>
@@ -76,43 +76,34 @@ BFile& BFile::operator=(const BFile& file) {
 
 status_t BFile::SetTo(const entry_ref* ref, uint32 openMode) {
     Unset();
-    if (ref == nullptr)
-        return SetInitStatus(B_BAD_VALUE);
     std::string path;
-    const status_t status = BPrivate::path_for_ref(*ref, &path);
-    if (status != B_OK)
+    if (const status_t status = BPrivate::target_path(ref, &path); status != B_OK)
         return SetInitStatus(status);
     return OpenFile(path, openMode);
 }
 
 status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
     Unset();
-    if (entry == nullptr)
-        return SetInitStatus(B_BAD_VALUE);
-    if (entry->InitCheck() != B_OK)
-        return SetInitStatus(entry->InitCheck());
-    return OpenFile(entry->PathString(), openMode);
+    std::string path;
+    if (const status_t status = BPrivate::target_path(entry, &path); status != B_OK)
+        return SetInitStatus(status);
+    return OpenFile(path, openMode);
 }
 
 status_t BFile::SetTo(const char* path, uint32 openMode) {
     Unset();
-    if (path == nullptr || path[0] == '\0')
-        return SetInitStatus(B_BAD_VALUE);
-    const std::string absolute = BPrivate::absolute_path(path);
-    if (absolute.empty())
-        return SetInitStatus(B_ENTRY_NOT_FOUND);
+    std::string absolute;
+    if (const status_t status = BPrivate::target_path(path, &absolute); status != B_OK)
+        return SetInitStatus(status);
     return OpenFile(absolute, openMode);
 }
 
 status_t BFile::SetTo(const BDirectory* dir, const char* path, uint32 openMode) {
     Unset();
-    if (dir == nullptr || path == nullptr || path[0] == '\0')
-        return SetInitStatus(B_BAD_VALUE);
-    if (dir->InitCheck() != B_OK)
-        return SetInitStatus(dir->InitCheck());
-    if (path[0] == '/')
-        return OpenFile(BPrivate::clean_path(path), openMode);
-    return OpenFile(BPrivate::clean_path(BPrivate::join_path(dir->PathString(), path)), openMode);
+    std::string absolute;
+    if (const status_t status = BPrivate::target_path(dir, path, &absolute); status != B_OK)
+        return SetInitStatus(status);
+    return OpenFile(absolute, openMode);
 }
 
 void BFile::Unset() {

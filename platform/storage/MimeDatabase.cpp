@@ -1,12 +1,15 @@
 #include "MimeDatabase.h"
 
+#include "SmallFile.h"
+
 #include <FindDirectory.h>
+#include <StorageDefs.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,28 +28,6 @@ status_t make_folder(const std::string& path) {
     if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST)
         return B_OK;
     return status_from_errno(errno);
-}
-
-struct FdCloser {
-    void operator()(int* fd) const {
-        if (*fd >= 0)
-            close(*fd);
-        delete fd;
-    }
-};
-
-status_t write_all(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return status_from_errno(errno);
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return B_OK;
 }
 
 std::vector<std::string> folder_names(const std::string& path) {
@@ -71,6 +52,15 @@ std::string mime_lower(std::string text) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return text;
+}
+
+status_t copy_mime_string(const std::string& text, char* buffer) {
+    if (buffer == nullptr)
+        return B_BAD_VALUE;
+    const size_t length = std::min(text.size(), size_t(B_MIME_TYPE_LENGTH - 1));
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    return B_OK;
 }
 
 MimeDatabase::MimeDatabase() = default;
@@ -98,26 +88,11 @@ status_t MimeDatabase::Read(const std::string& lowerType, BMessage* record) cons
     const std::string root = RootPath();
     if (root.empty())
         return B_ENTRY_NOT_FOUND;
-    const int fd = open(RecordPath(root, lowerType).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? B_ENTRY_NOT_FOUND : status_from_errno(errno);
-    std::unique_ptr<int, FdCloser> closer(new int(fd));
-    struct stat st;
-    if (fstat(fd, &st) != 0)
-        return status_from_errno(errno);
-    if (!S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kMaxRecordSize)
-        return B_BAD_DATA;
-    std::vector<char> data(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (got < data.size()) {
-        const ssize_t n = read(fd, data.data() + got, data.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? status_from_errno(errno) : B_BAD_DATA;
-        got += static_cast<size_t>(n);
-    }
-    if (record->Unflatten(data.data(), data.size()) != B_OK)
+    std::string data;
+    const status_t status = read_small_file(RecordPath(root, lowerType), kMaxRecordSize, &data);
+    if (status != B_OK)
+        return status;
+    if (data.empty() || record->Unflatten(data.data(), data.size()) != B_OK)
         return B_BAD_DATA;
     return B_OK;
 }
@@ -156,7 +131,7 @@ status_t MimeDatabase::WriteRecord(const std::string& root, const std::string& l
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return status_from_errno(errno);
-    status = write_all(fd, data.data(), data.size());
+    status = write_fully(fd, data.data(), data.size());
     if (status == B_OK && fsync(fd) != 0)
         status = status_from_errno(errno);
     if (close(fd) != 0 && status == B_OK)

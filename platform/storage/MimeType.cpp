@@ -14,6 +14,7 @@
 #include <cstring>
 #include <set>
 
+using BPrivate::copy_mime_string;
 using BPrivate::mime_lower;
 using BPrivate::MimeDatabase;
 using BPrivate::SharedMimeInfo;
@@ -44,21 +45,17 @@ bool is_token(const char* begin, const char* end) {
     return std::all_of(begin, end, is_token_char);
 }
 
-status_t copy_out(const std::string& text, char* buffer) {
-    if (buffer == nullptr)
-        return B_BAD_VALUE;
-    const size_t length = std::min(text.size(), size_t(B_MIME_TYPE_LENGTH - 1));
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = '\0';
-    return B_OK;
-}
-
 const char* icon_field(icon_size size) {
     return size == B_LARGE_ICON ? MIME_RECORD_LARGE_ICON : MIME_RECORD_MINI_ICON;
 }
 
 type_code icon_type(icon_size size) {
     return size == B_LARGE_ICON ? B_LARGE_ICON_TYPE : B_MINI_ICON_TYPE;
+}
+
+std::string icon_for_type_field(const char* fileType, icon_size size) {
+    return std::string(MIME_RECORD_ICON_FOR_TYPE) + (size == B_LARGE_ICON ? "L:" : "M:") +
+           mime_lower(fileType);
 }
 
 std::string pref_app_field(app_verb verb) {
@@ -85,8 +82,27 @@ status_t set_strings(BMessage* record, const char* field, const BMessage* from,
     return B_OK;
 }
 
-status_t get_raw(const BMessage& record, const char* field, size_t length,
-                 std::vector<uint8>* data) {
+// A string of the type's record; B_ENTRY_NOT_FOUND when the record or the
+// field is missing.
+status_t read_string(const std::string& type, const char* field, std::string* value) {
+    BMessage record;
+    const status_t status = MimeDatabase::Default().Read(mime_lower(type), &record);
+    if (status != B_OK)
+        return status;
+    const char* text = nullptr;
+    if (record.FindString(field, &text) != B_OK)
+        return B_ENTRY_NOT_FOUND;
+    *value = text;
+    return B_OK;
+}
+
+// Raw bytes of the type's record, which must be exactly length bytes.
+status_t read_data(const std::string& type, const char* field, size_t length,
+                   std::vector<uint8>* data) {
+    BMessage record;
+    const status_t status = MimeDatabase::Default().Read(mime_lower(type), &record);
+    if (status != B_OK)
+        return status;
     const void* bytes = nullptr;
     ssize_t size = 0;
     if (record.FindData(field, B_ANY_TYPE, &bytes, &size) != B_OK)
@@ -96,6 +112,27 @@ status_t get_raw(const BMessage& record, const char* field, size_t length,
     const uint8* begin = static_cast<const uint8*>(bytes);
     data->assign(begin, begin + size);
     return B_OK;
+}
+
+status_t update_string(const std::string& type, const char* field, const char* value) {
+    return MimeDatabase::Default().Update(
+        type, [&](BMessage* record) { return set_string(record, field, value); });
+}
+
+status_t update_description(const std::string& type, const char* field, const char* description) {
+    if (description != nullptr && std::strlen(description) >= size_t(B_MIME_TYPE_LENGTH))
+        return B_BAD_VALUE;
+    return update_string(type, field, description);
+}
+
+// Replaces the field with the bytes (or removes it for NULL).
+status_t update_data(const std::string& type, const char* field, type_code code, const void* data,
+                     size_t length) {
+    return MimeDatabase::Default().Update(type, [&](BMessage* record) {
+        record->RemoveName(field);
+        return data != nullptr ? record->AddData(field, code, data, static_cast<ssize_t>(length))
+                               : B_OK;
+    });
 }
 
 void add_sorted(BMessage* message, const char* field, std::vector<std::string> names) {
@@ -230,50 +267,36 @@ bool BMimeType::IsInstalled() const {
 status_t BMimeType::GetShortDescription(char* description) const {
     if (fStatus != B_OK)
         return fStatus;
-    BMessage record;
-    const char* text = nullptr;
-    const status_t status = MimeDatabase::Default().Read(mime_lower(fType), &record);
-    if (status != B_OK && status != B_ENTRY_NOT_FOUND)
+    std::string text;
+    const status_t status = read_string(fType, MIME_RECORD_SHORT_DESC, &text);
+    if (status == B_OK)
+        return copy_mime_string(text, description);
+    if (status != B_ENTRY_NOT_FOUND)
         return status;
-    if (status == B_OK && record.FindString(MIME_RECORD_SHORT_DESC, &text) == B_OK)
-        return copy_out(text, description);
     std::string comment;
     if (!IsSupertypeOnly() && SharedMimeInfo::Default().Comment(fType, &comment))
-        return copy_out(comment, description);
+        return copy_mime_string(comment, description);
     return B_ENTRY_NOT_FOUND;
 }
 
 status_t BMimeType::SetShortDescription(const char* description) {
     if (fStatus != B_OK)
         return fStatus;
-    if (description != nullptr && std::strlen(description) >= size_t(B_MIME_TYPE_LENGTH))
-        return B_BAD_VALUE;
-    return MimeDatabase::Default().Update(fType, [&](BMessage* record) {
-        return set_string(record, MIME_RECORD_SHORT_DESC, description);
-    });
+    return update_description(fType, MIME_RECORD_SHORT_DESC, description);
 }
 
 status_t BMimeType::GetLongDescription(char* description) const {
     if (fStatus != B_OK)
         return fStatus;
-    BMessage record;
-    const char* text = nullptr;
-    const status_t status = MimeDatabase::Default().Read(mime_lower(fType), &record);
-    if (status != B_OK)
-        return status;
-    if (record.FindString(MIME_RECORD_LONG_DESC, &text) != B_OK)
-        return B_ENTRY_NOT_FOUND;
-    return copy_out(text, description);
+    std::string text;
+    const status_t status = read_string(fType, MIME_RECORD_LONG_DESC, &text);
+    return status == B_OK ? copy_mime_string(text, description) : status;
 }
 
 status_t BMimeType::SetLongDescription(const char* description) {
     if (fStatus != B_OK)
         return fStatus;
-    if (description != nullptr && std::strlen(description) >= size_t(B_MIME_TYPE_LENGTH))
-        return B_BAD_VALUE;
-    return MimeDatabase::Default().Update(fType, [&](BMessage* record) {
-        return set_string(record, MIME_RECORD_LONG_DESC, description);
-    });
+    return update_description(fType, MIME_RECORD_LONG_DESC, description);
 }
 
 status_t BMimeType::GetAttrInfo(BMessage* info) const {
@@ -342,14 +365,9 @@ status_t BMimeType::SetFileExtensions(const BMessage* extensions) {
 status_t BMimeType::GetPreferredApp(char* signature, app_verb verb) const {
     if (fStatus != B_OK)
         return fStatus;
-    BMessage record;
-    const char* app = nullptr;
-    const status_t status = MimeDatabase::Default().Read(mime_lower(fType), &record);
-    if (status != B_OK)
-        return status;
-    if (record.FindString(pref_app_field(verb).c_str(), &app) != B_OK)
-        return B_ENTRY_NOT_FOUND;
-    return copy_out(app, signature);
+    std::string app;
+    const status_t status = read_string(fType, pref_app_field(verb).c_str(), &app);
+    return status == B_OK ? copy_mime_string(app, signature) : status;
 }
 
 status_t BMimeType::SetPreferredApp(const char* signature, app_verb verb) {
@@ -357,9 +375,7 @@ status_t BMimeType::SetPreferredApp(const char* signature, app_verb verb) {
         return fStatus;
     if (signature != nullptr && !IsValid(signature))
         return B_BAD_VALUE;
-    return MimeDatabase::Default().Update(fType, [&](BMessage* record) {
-        return set_string(record, pref_app_field(verb).c_str(), signature);
-    });
+    return update_string(fType, pref_app_field(verb).c_str(), signature);
 }
 
 status_t BMimeType::GetAppHint(entry_ref* ref) const {
@@ -367,14 +383,9 @@ status_t BMimeType::GetAppHint(entry_ref* ref) const {
         return B_BAD_VALUE;
     if (fStatus != B_OK)
         return fStatus;
-    BMessage record;
-    const char* path = nullptr;
-    const status_t status = MimeDatabase::Default().Read(mime_lower(fType), &record);
-    if (status != B_OK)
-        return status;
-    if (record.FindString(MIME_RECORD_APP_HINT, &path) != B_OK)
-        return B_ENTRY_NOT_FOUND;
-    return get_ref_for_path(path, ref);
+    std::string path;
+    const status_t status = read_string(fType, MIME_RECORD_APP_HINT, &path);
+    return status == B_OK ? get_ref_for_path(path.c_str(), ref) : status;
 }
 
 status_t BMimeType::SetAppHint(const entry_ref* ref) {
@@ -385,9 +396,7 @@ status_t BMimeType::SetAppHint(const entry_ref* ref) {
         if (status_t status = BPrivate::path_for_ref(*ref, &path); status != B_OK)
             return status;
     }
-    return MimeDatabase::Default().Update(fType, [&](BMessage* record) {
-        return set_string(record, MIME_RECORD_APP_HINT, ref != nullptr ? path.c_str() : nullptr);
-    });
+    return update_string(fType, MIME_RECORD_APP_HINT, ref != nullptr ? path.c_str() : nullptr);
 }
 
 status_t BMimeType::GetSupportedTypes(BMessage* types) const {
@@ -466,11 +475,7 @@ status_t BMimeType::GetIconData(icon_size size, std::vector<uint8>* data) const 
         return B_BAD_VALUE;
     if (fStatus != B_OK)
         return fStatus;
-    BMessage record;
-    const status_t status = MimeDatabase::Default().Read(mime_lower(fType), &record);
-    if (status != B_OK)
-        return status;
-    return get_raw(record, icon_field(size), icon_data_length(size), data);
+    return read_data(fType, icon_field(size), icon_data_length(size), data);
 }
 
 status_t BMimeType::SetIconData(icon_size size, const void* data, size_t length) {
@@ -478,12 +483,7 @@ status_t BMimeType::SetIconData(icon_size size, const void* data, size_t length)
         return B_BAD_VALUE;
     if (fStatus != B_OK)
         return fStatus;
-    return MimeDatabase::Default().Update(fType, [&](BMessage* record) {
-        record->RemoveName(icon_field(size));
-        return data != nullptr ? record->AddData(icon_field(size), icon_type(size), data,
-                                                 static_cast<ssize_t>(length))
-                               : B_OK;
-    });
+    return update_data(fType, icon_field(size), icon_type(size), data, length);
 }
 
 status_t BMimeType::GetIconDataForType(const char* fileType, icon_size size,
@@ -492,13 +492,8 @@ status_t BMimeType::GetIconDataForType(const char* fileType, icon_size size,
         return B_BAD_VALUE;
     if (fStatus != B_OK)
         return fStatus;
-    BMessage record;
-    const status_t status = MimeDatabase::Default().Read(mime_lower(fType), &record);
-    if (status != B_OK)
-        return status;
-    const std::string field = std::string(MIME_RECORD_ICON_FOR_TYPE) +
-                              (size == B_LARGE_ICON ? "L:" : "M:") + mime_lower(fileType);
-    return get_raw(record, field.c_str(), icon_data_length(size), data);
+    return read_data(fType, icon_for_type_field(fileType, size).c_str(), icon_data_length(size),
+                     data);
 }
 
 status_t BMimeType::SetIconDataForType(const char* fileType, icon_size size, const void* data,
@@ -508,14 +503,8 @@ status_t BMimeType::SetIconDataForType(const char* fileType, icon_size size, con
         return B_BAD_VALUE;
     if (fStatus != B_OK)
         return fStatus;
-    const std::string field = std::string(MIME_RECORD_ICON_FOR_TYPE) +
-                              (size == B_LARGE_ICON ? "L:" : "M:") + mime_lower(fileType);
-    return MimeDatabase::Default().Update(fType, [&](BMessage* record) {
-        record->RemoveName(field.c_str());
-        return data != nullptr ? record->AddData(field.c_str(), icon_type(size), data,
-                                                 static_cast<ssize_t>(length))
-                               : B_OK;
-    });
+    return update_data(fType, icon_for_type_field(fileType, size).c_str(), icon_type(size), data,
+                       length);
 }
 
 status_t BMimeType::GetInstalledTypes(BMessage* types) {

@@ -4,7 +4,7 @@
 
 #include "AttributeStore.h"
 #include "NodeMonitorPrivate.h"
-#include "StoragePaths.h"
+#include "TargetPath.h"
 
 #include <Directory.h>
 #include <Entry.h>
@@ -73,43 +73,34 @@ BNode& BNode::operator=(const BNode& node) {
 
 status_t BNode::SetTo(const entry_ref* ref) {
     Unset();
-    if (ref == nullptr)
-        return fStatus = B_BAD_VALUE;
     std::string path;
-    const status_t status = BPrivate::path_for_ref(*ref, &path);
-    if (status != B_OK)
+    if (const status_t status = BPrivate::target_path(ref, &path); status != B_OK)
         return fStatus = status;
     return OpenNode(path, false);
 }
 
 status_t BNode::SetTo(const BEntry* entry) {
     Unset();
-    if (entry == nullptr)
-        return fStatus = B_BAD_VALUE;
-    if (entry->InitCheck() != B_OK)
-        return fStatus = entry->InitCheck();
-    return OpenNode(entry->PathString(), false);
+    std::string path;
+    if (const status_t status = BPrivate::target_path(entry, &path); status != B_OK)
+        return fStatus = status;
+    return OpenNode(path, false);
 }
 
 status_t BNode::SetTo(const char* path) {
     Unset();
-    if (path == nullptr || path[0] == '\0')
-        return fStatus = B_BAD_VALUE;
-    const std::string absolute = BPrivate::absolute_path(path);
-    if (absolute.empty())
-        return fStatus = B_ENTRY_NOT_FOUND;
+    std::string absolute;
+    if (const status_t status = BPrivate::target_path(path, &absolute); status != B_OK)
+        return fStatus = status;
     return OpenNode(absolute, false);
 }
 
 status_t BNode::SetTo(const BDirectory* dir, const char* path) {
     Unset();
-    if (dir == nullptr || path == nullptr || path[0] == '\0')
-        return fStatus = B_BAD_VALUE;
-    if (dir->InitCheck() != B_OK)
-        return fStatus = dir->InitCheck();
-    if (path[0] == '/')
-        return OpenNode(BPrivate::clean_path(path), false);
-    return OpenNode(BPrivate::clean_path(BPrivate::join_path(dir->PathString(), path)), false);
+    std::string absolute;
+    if (const status_t status = BPrivate::target_path(dir, path, &absolute); status != B_OK)
+        return fStatus = status;
+    return OpenNode(absolute, false);
 }
 
 void BNode::Unset() {

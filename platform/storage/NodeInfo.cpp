@@ -5,9 +5,12 @@
 #include <TypeConstants.h>
 
 #include "DesktopEntry.h"
+#include "MimeDatabase.h"
 
 #include <cstring>
 #include <sys/stat.h>
+
+using BPrivate::copy_mime_string;
 
 namespace {
 
@@ -45,15 +48,6 @@ status_t write_mime_attr(BNode* node, const char* name, const char* value) {
     const ssize_t written =
         node->WriteAttr(name, B_MIME_STRING_TYPE, 0, value, std::strlen(value) + 1);
     return written < 0 ? static_cast<status_t>(written) : B_OK;
-}
-
-status_t copy_type(const std::string& text, char* buffer) {
-    if (buffer == nullptr)
-        return B_BAD_VALUE;
-    const size_t length = std::min(text.size(), size_t(B_MIME_TYPE_LENGTH - 1));
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = '\0';
-    return B_OK;
 }
 
 } // namespace
@@ -96,21 +90,21 @@ status_t BNodeInfo::GetType(char* type) const {
         return fStatus;
     std::string stored;
     if (read_mime_attr(fNode, kTypeAttr, &stored) == B_OK)
-        return copy_type(stored, type);
+        return copy_mime_string(stored, type);
 
     // No usable attribute: decide by the kind of node and then by the name.
     struct stat st;
     if (fNode->GetStat(&st) == B_OK) {
         if (S_ISDIR(st.st_mode))
-            return copy_type(B_DIRECTORY_MIME_TYPE, type);
+            return copy_mime_string(B_DIRECTORY_MIME_TYPE, type);
         if (S_ISLNK(st.st_mode))
-            return copy_type(B_SYMLINK_MIME_TYPE, type);
+            return copy_mime_string(B_SYMLINK_MIME_TYPE, type);
     }
     BMimeType guess;
     const std::string& path = NodePath();
     if (!path.empty() && BMimeType::GuessMimeType(path.c_str(), &guess) == B_OK)
-        return copy_type(guess.Type(), type);
-    return copy_type(B_FILE_MIME_TYPE, type);
+        return copy_mime_string(guess.Type(), type);
+    return copy_mime_string(B_FILE_MIME_TYPE, type);
 }
 
 status_t BNodeInfo::SetType(const char* type) {
@@ -128,7 +122,7 @@ status_t BNodeInfo::GetPreferredApp(char* signature, app_verb verb) const {
     const status_t status = read_mime_attr(fNode, kPrefAppAttr, &stored);
     if (status != B_OK)
         return status == B_BAD_DATA ? B_BAD_DATA : B_ENTRY_NOT_FOUND;
-    return copy_type(stored, signature);
+    return copy_mime_string(stored, signature);
 }
 
 status_t BNodeInfo::SetPreferredApp(const char* signature, app_verb verb) {

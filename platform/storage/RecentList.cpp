@@ -1,5 +1,7 @@
 #include "RecentList.h"
 
+#include "SmallFile.h"
+
 #include <FindDirectory.h>
 #include <Message.h>
 
@@ -14,35 +16,12 @@ namespace BPrivate {
 namespace {
 
 // A list of a few dozen paths is a few KiB; anything far larger is damage.
-constexpr off_t kMaxFileSize = 1024 * 1024;
+constexpr size_t kMaxFileSize = 1024 * 1024;
 
 // One lock for every list: changes are read-modify-write of small files.
 std::mutex sListLock;
 
-bool read_file(const std::string& path, std::vector<char>* data) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool ok =
-        fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kMaxFileSize;
-    if (ok) {
-        data->resize(static_cast<size_t>(st.st_size));
-        size_t got = 0;
-        while (ok && got < data->size()) {
-            const ssize_t n = read(fd, data->data() + got, data->size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            ok = n > 0;
-            if (ok)
-                got += static_cast<size_t>(n);
-        }
-    }
-    close(fd);
-    return ok;
-}
-
-std::vector<RecentList::Item> decode(const std::vector<char>& data) {
+std::vector<RecentList::Item> decode(const std::string& data) {
     std::vector<RecentList::Item> items;
     BMessage message;
     if (message.Unflatten(data.data(), data.size()) != B_OK)
@@ -75,8 +54,8 @@ status_t RecentList::FilePath(std::string* path, bool create) const {
 std::vector<RecentList::Item> RecentList::Items() const {
     std::lock_guard<std::mutex> lock(sListLock);
     std::string path;
-    std::vector<char> data;
-    if (FilePath(&path, false) != B_OK || !read_file(path, &data))
+    std::string data;
+    if (FilePath(&path, false) != B_OK || read_small_file(path, kMaxFileSize, &data) != B_OK)
         return {};
     std::vector<Item> items = decode(data);
     if (items.size() > fLimit)
@@ -92,9 +71,9 @@ status_t RecentList::Add(const std::string& path, const char* appSignature) {
     status_t status = FilePath(&file, true);
     if (status != B_OK)
         return status;
-    std::vector<char> data;
+    std::string data;
     std::vector<Item> items;
-    if (read_file(file, &data))
+    if (read_small_file(file, kMaxFileSize, &data) == B_OK)
         items = decode(data);
 
     std::vector<Item> updated;
@@ -119,16 +98,7 @@ status_t RecentList::Add(const std::string& path, const char* appSignature) {
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return status_from_errno(errno);
-    size_t written = 0;
-    while (status == B_OK && written < flat.size()) {
-        const ssize_t n = write(fd, flat.data() + written, flat.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            status = status_from_errno(errno);
-        else
-            written += static_cast<size_t>(n);
-    }
+    status = write_fully(fd, flat.data(), flat.size());
     if (close(fd) != 0 && status == B_OK)
         status = status_from_errno(errno);
     if (status == B_OK && rename(temp.c_str(), file.c_str()) != 0)

@@ -270,6 +270,12 @@ bool is_desktop_file(const std::string& path) {
            strcasecmp(type, "application/x-desktop") == 0;
 }
 
+// The desktop entry at path when it is an application or a link to start.
+bool load_app_entry(const std::string& path, DesktopEntry* entry) {
+    return is_desktop_file(path) && entry->Load(path) == B_OK &&
+           (entry->type == "Application" || entry->type == "Link");
+}
+
 bool is_executable_file(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0 &&
@@ -278,15 +284,20 @@ bool is_executable_file(const std::string& path) {
 
 status_t launch_signature(const char* signature, const Targets& targets, team_id* team, int depth);
 
+// The next link of a chain of preferred applications: the one the type
+// prefers, unless the chain is too long or the type prefers itself.
+bool next_preferred_app(const char* signature, int depth, char* preferred) {
+    BMimeType type(signature);
+    return depth < kMaxPreferenceDepth && type.GetPreferredApp(preferred) == B_OK &&
+           strcasecmp(preferred, signature) != 0;
+}
+
 // An application file: an executable, a desktop entry, or our own program.
 status_t launch_app_file(const std::string& path, const Targets& targets, team_id* team) {
     if (is_own_executable(path))
         return deliver_to_app(targets, team);
-    if (is_desktop_file(path)) {
-        DesktopEntry entry;
-        if (entry.Load(path) == B_OK && (entry.type == "Application" || entry.type == "Link"))
-            return launch_desktop_entry(entry, targets, team);
-    }
+    if (DesktopEntry entry; load_app_entry(path, &entry))
+        return launch_desktop_entry(entry, targets, team);
     if (!is_executable_file(path))
         return B_LAUNCH_FAILED_EXECUTABLE;
     std::vector<std::string> argv = {path};
@@ -333,10 +344,8 @@ status_t launch_signature(const char* signature, const Targets& targets, team_id
         return B_LAUNCH_FAILED_APP_NOT_FOUND;
 
     // A file type: its preferred application, else the desktop's choice.
-    BMimeType type(signature);
     char preferred[B_MIME_TYPE_LENGTH];
-    if (depth < kMaxPreferenceDepth && type.GetPreferredApp(preferred) == B_OK &&
-        strcasecmp(preferred, signature) != 0) {
+    if (next_preferred_app(signature, depth, preferred)) {
         const status_t status = launch_signature(preferred, targets, team, depth + 1);
         if (status != B_LAUNCH_FAILED_APP_NOT_FOUND)
             return status;
@@ -371,25 +380,27 @@ status_t launch_document(const std::string& path, const Targets& targets, team_i
     return spawn_each("xdg-open", {path}, team);
 }
 
+// The path of a ref and what it names, links followed.
+status_t stat_ref(const entry_ref& ref, std::string* path, struct stat* st) {
+    if (status_t status = BPrivate::path_for_ref(ref, path); status != B_OK)
+        return status;
+    return stat(path->c_str(), st) == 0 ? B_OK : B_ENTRY_NOT_FOUND;
+}
+
 status_t launch_ref(const entry_ref* ref, Targets& targets, team_id* team) {
     if (ref == nullptr)
         return B_BAD_VALUE;
     std::string path;
-    if (status_t status = BPrivate::path_for_ref(*ref, &path); status != B_OK)
-        return status;
     struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        return B_ENTRY_NOT_FOUND;
+    if (status_t status = stat_ref(*ref, &path, &st); status != B_OK)
+        return status;
     if (S_ISDIR(st.st_mode))
         return launch_document(path, targets, team);
     if (is_own_executable(path))
         return deliver_to_app(targets, team);
-    if (is_desktop_file(path)) {
-        // A broken application entry fails; other entries are documents.
-        DesktopEntry entry;
-        if (entry.Load(path) == B_OK && (entry.type == "Application" || entry.type == "Link"))
-            return launch_desktop_entry(entry, targets, team);
-    }
+    // A broken application entry fails; other entries are documents.
+    if (DesktopEntry entry; load_app_entry(path, &entry))
+        return launch_desktop_entry(entry, targets, team);
     if (is_executable_file(path))
         return launch_app_file(path, targets, team);
     return launch_document(path, targets, team);
@@ -430,10 +441,8 @@ status_t find_app(const char* signature, entry_ref* app, int depth) {
     }
     if (app_file_for(signature, &path))
         return get_ref_for_path(path.c_str(), app);
-    BMimeType type(signature);
     char preferred[B_MIME_TYPE_LENGTH];
-    if (depth < kMaxPreferenceDepth && type.GetPreferredApp(preferred) == B_OK &&
-        strcasecmp(preferred, signature) != 0)
+    if (next_preferred_app(signature, depth, preferred))
         return find_app(preferred, app, depth + 1);
     std::string id;
     if (DesktopEntry::IdForSignature(signature, &id) ||
@@ -542,11 +551,9 @@ status_t BRoster::FindApp(const entry_ref* ref, entry_ref* app) const {
     if (ref == nullptr || app == nullptr)
         return B_BAD_VALUE;
     std::string path;
-    if (status_t status = BPrivate::path_for_ref(*ref, &path); status != B_OK)
-        return status;
     struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        return B_ENTRY_NOT_FOUND;
+    if (status_t status = stat_ref(*ref, &path, &st); status != B_OK)
+        return status;
     if (!S_ISDIR(st.st_mode) &&
         (is_own_executable(path) || is_executable_file(path) || is_desktop_file(path))) {
         *app = *ref;

@@ -21,13 +21,24 @@ bool find_mount(device_t device, MountInfo* info) {
     return device >= 0 && MountTable::Default().FindDevice(device, info);
 }
 
-status_t volume_stat(device_t device, struct statvfs* st) {
+// The mount of a volume whose set-up status is status: that status when it
+// failed, B_BAD_VALUE once the volume is gone.
+status_t volume_mount(status_t status, device_t device, MountInfo* mount) {
+    if (status != B_OK)
+        return status;
+    return find_mount(device, mount) ? B_OK : B_BAD_VALUE;
+}
+
+// A figure from the volume's statvfs, or a negative status.
+template <typename Figure> off_t volume_figure(status_t status, device_t device, Figure figure) {
     MountInfo mount;
-    if (!find_mount(device, &mount))
-        return B_BAD_VALUE;
-    if (statvfs(mount.mountPoint.c_str(), st) != 0)
+    status = volume_mount(status, device, &mount);
+    if (status != B_OK)
+        return status;
+    struct statvfs st;
+    if (statvfs(mount.mountPoint.c_str(), &st) != 0)
         return status_from_errno(errno);
-    return B_OK;
+    return figure(st);
 }
 
 } // namespace
@@ -68,52 +79,35 @@ device_t BVolume::Device() const {
 status_t BVolume::GetRootDirectory(BDirectory* directory) const {
     if (directory == nullptr)
         return B_BAD_VALUE;
-    if (fStatus != B_OK)
-        return fStatus;
     MountInfo mount;
-    if (!find_mount(fDevice, &mount))
-        return B_BAD_VALUE;
+    if (status_t status = volume_mount(fStatus, fDevice, &mount); status != B_OK)
+        return status;
     return directory->SetTo(mount.mountPoint.c_str());
 }
 
 off_t BVolume::Capacity() const {
-    if (fStatus != B_OK)
-        return fStatus;
-    struct statvfs st;
-    const status_t status = volume_stat(fDevice, &st);
-    if (status != B_OK)
-        return status;
-    return static_cast<off_t>(st.f_blocks) * static_cast<off_t>(st.f_frsize);
+    return volume_figure(fStatus, fDevice, [](const struct statvfs& st) {
+        return static_cast<off_t>(st.f_blocks) * static_cast<off_t>(st.f_frsize);
+    });
 }
 
 off_t BVolume::FreeBytes() const {
-    if (fStatus != B_OK)
-        return fStatus;
-    struct statvfs st;
-    const status_t status = volume_stat(fDevice, &st);
-    if (status != B_OK)
-        return status;
-    return static_cast<off_t>(st.f_bavail) * static_cast<off_t>(st.f_frsize);
+    return volume_figure(fStatus, fDevice, [](const struct statvfs& st) {
+        return static_cast<off_t>(st.f_bavail) * static_cast<off_t>(st.f_frsize);
+    });
 }
 
 off_t BVolume::BlockSize() const {
-    if (fStatus != B_OK)
-        return fStatus;
-    struct statvfs st;
-    const status_t status = volume_stat(fDevice, &st);
-    if (status != B_OK)
-        return status;
-    return static_cast<off_t>(st.f_frsize);
+    return volume_figure(fStatus, fDevice,
+                         [](const struct statvfs& st) { return static_cast<off_t>(st.f_frsize); });
 }
 
 status_t BVolume::GetName(char* name) const {
     if (name == nullptr)
         return B_BAD_VALUE;
-    if (fStatus != B_OK)
-        return fStatus;
     MountInfo mount;
-    if (!find_mount(fDevice, &mount))
-        return B_BAD_VALUE;
+    if (status_t status = volume_mount(fStatus, fDevice, &mount); status != B_OK)
+        return status;
     const std::string text = BPrivate::volume_name(mount);
     strncpy(name, text.c_str(), B_FILE_NAME_LENGTH - 1);
     name[B_FILE_NAME_LENGTH - 1] = '\0';

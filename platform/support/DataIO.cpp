@@ -2,6 +2,8 @@
 
 #include <Errors.h>
 
+#include "ExactTransfer.h"
+
 BDataIO::~BDataIO() = default;
 
 ssize_t BDataIO::Read(void*, size_t) {
@@ -17,41 +19,13 @@ status_t BDataIO::Flush() {
 }
 
 status_t BDataIO::ReadExactly(void* buffer, size_t size, size_t* bytesRead) {
-    size_t done = 0;
-    status_t status = B_OK;
-    while (done < size) {
-        const ssize_t result = Read(static_cast<char*>(buffer) + done, size - done);
-        if (result < 0) {
-            status = static_cast<status_t>(result);
-            break;
-        }
-        if (result == 0) {
-            status = B_IO_ERROR;
-            break;
-        }
-        done += static_cast<size_t>(result);
-    }
-    if (bytesRead != nullptr)
-        *bytesRead = done;
-    return status;
+    return BPrivate::transfer_exactly(size, bytesRead, [&](size_t done) {
+        return Read(static_cast<char*>(buffer) + done, size - done);
+    });
 }
 
 status_t BDataIO::WriteExactly(const void* buffer, size_t size, size_t* bytesWritten) {
-    size_t done = 0;
-    status_t status = B_OK;
-    while (done < size) {
-        const ssize_t result = Write(static_cast<const char*>(buffer) + done, size - done);
-        if (result < 0) {
-            status = static_cast<status_t>(result);
-            break;
-        }
-        if (result == 0) {
-            status = B_IO_ERROR;
-            break;
-        }
-        done += static_cast<size_t>(result);
-    }
-    if (bytesWritten != nullptr)
-        *bytesWritten = done;
-    return status;
+    return BPrivate::transfer_exactly(size, bytesWritten, [&](size_t done) {
+        return Write(static_cast<const char*>(buffer) + done, size - done);
+    });
 }

@@ -2,6 +2,8 @@
 
 #include <Errors.h>
 
+#include "MemoryStream.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -17,13 +19,7 @@ BMemoryIO::BMemoryIO(const void* buffer, size_t length)
 BMemoryIO::~BMemoryIO() = default;
 
 ssize_t BMemoryIO::ReadAt(off_t position, void* buffer, size_t size) {
-    if (buffer == nullptr || position < 0)
-        return B_BAD_VALUE;
-    if (static_cast<size_t>(position) >= fLength)
-        return 0;
-    const size_t count = std::min(size, fLength - static_cast<size_t>(position));
-    std::memcpy(buffer, fBuffer + position, count);
-    return static_cast<ssize_t>(count);
+    return BPrivate::MemoryStream::ReadAt(fBuffer, fLength, position, buffer, size);
 }
 
 ssize_t BMemoryIO::WriteAt(off_t position, const void* buffer, size_t size) {
@@ -40,24 +36,7 @@ ssize_t BMemoryIO::WriteAt(off_t position, const void* buffer, size_t size) {
 }
 
 off_t BMemoryIO::Seek(off_t position, uint32 seekMode) {
-    off_t base;
-    switch (seekMode) {
-    case SEEK_SET:
-        base = 0;
-        break;
-    case SEEK_CUR:
-        base = fPosition;
-        break;
-    case SEEK_END:
-        base = static_cast<off_t>(fLength);
-        break;
-    default:
-        return B_BAD_VALUE;
-    }
-    if ((position < 0 && -position > base) || (position > 0 && position > INT64_MAX - base))
-        return B_BAD_VALUE;
-    fPosition = base + position;
-    return fPosition;
+    return BPrivate::MemoryStream::Seek(&fPosition, fLength, position, seekMode);
 }
 
 status_t BMemoryIO::SetSize(off_t size) {

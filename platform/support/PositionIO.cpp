@@ -2,6 +2,8 @@
 
 #include <Errors.h>
 
+#include "ExactTransfer.h"
+
 #include <cstdio>
 
 BPositionIO::~BPositionIO() = default;
@@ -41,36 +43,16 @@ status_t BPositionIO::GetSize(off_t* size) const {
 }
 
 status_t BPositionIO::ReadAtExactly(off_t position, void* buffer, size_t size, size_t* bytesRead) {
-    size_t done = 0;
-    status_t status = B_OK;
-    while (done < size) {
-        const ssize_t result = ReadAt(position + static_cast<off_t>(done),
-                                      static_cast<char*>(buffer) + done, size - done);
-        if (result <= 0) {
-            status = result < 0 ? static_cast<status_t>(result) : B_IO_ERROR;
-            break;
-        }
-        done += static_cast<size_t>(result);
-    }
-    if (bytesRead != nullptr)
-        *bytesRead = done;
-    return status;
+    return BPrivate::transfer_exactly(size, bytesRead, [&](size_t done) {
+        return ReadAt(position + static_cast<off_t>(done), static_cast<char*>(buffer) + done,
+                      size - done);
+    });
 }
 
 status_t BPositionIO::WriteAtExactly(off_t position, const void* buffer, size_t size,
                                      size_t* bytesWritten) {
-    size_t done = 0;
-    status_t status = B_OK;
-    while (done < size) {
-        const ssize_t result = WriteAt(position + static_cast<off_t>(done),
-                                       static_cast<const char*>(buffer) + done, size - done);
-        if (result <= 0) {
-            status = result < 0 ? static_cast<status_t>(result) : B_IO_ERROR;
-            break;
-        }
-        done += static_cast<size_t>(result);
-    }
-    if (bytesWritten != nullptr)
-        *bytesWritten = done;
-    return status;
+    return BPrivate::transfer_exactly(size, bytesWritten, [&](size_t done) {
+        return WriteAt(position + static_cast<off_t>(done), static_cast<const char*>(buffer) + done,
+                       size - done);
+    });
 }

@@ -85,6 +85,50 @@ size_t clamp_offset(int32 offset, size_t length) {
     return offset <= 0 ? 0 : std::min(static_cast<size_t>(offset), length);
 }
 
+// The part of source from fromOffset, at most length bytes, both clamped.
+std::string_view slice(std::string_view source, int32 fromOffset, int32 length) {
+    const size_t from = clamp_offset(fromOffset, source.size());
+    return source.substr(from, clamp_offset(length, source.size() - from));
+}
+
+// Inserts a copy: text may be a view into data itself.
+void insert_copy(std::string& data, std::string_view text, int32 position) {
+    const std::string copy(text);
+    data.insert(clamp_offset(position, data.size()), copy);
+}
+
+// Compares the first length bytes of both strings with compare.
+int compare_prefix(std::string_view mine, const char* string, int32 length,
+                   int (*compare)(std::string_view, std::string_view)) {
+    if (length <= 0)
+        return 0;
+    return compare(mine.substr(0, static_cast<size_t>(length)), view_of(string, length));
+}
+
+int32 find_first(std::string_view text, const char* string, int32 fromOffset, bool ignoreCase) {
+    if (string == nullptr || fromOffset < 0)
+        return B_BAD_VALUE;
+    return offset_or_error(find_in(text, string, static_cast<size_t>(fromOffset), ignoreCase));
+}
+
+int32 find_last(std::string_view text, const char* string, int32 beforeOffset, bool ignoreCase) {
+    if (string == nullptr || beforeOffset < 0)
+        return B_BAD_VALUE;
+    return offset_or_error(rfind_in(text, string, static_cast<size_t>(beforeOffset), ignoreCase));
+}
+
+void append_formatted(std::string& data, const char* format, va_list arguments) {
+    va_list copy;
+    va_copy(copy, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length > 0) {
+        const size_t old = data.size();
+        data.resize(old + static_cast<size_t>(length));
+        std::vsnprintf(data.data() + old, static_cast<size_t>(length) + 1, format, arguments);
+    }
+}
+
 bool is_word_letter(char c) {
     // Bytes of UTF-8 sequences count as letters, so a word with an accented
     // letter stays one word.
@@ -174,8 +218,7 @@ BString& BString::Adopt(BString& from, int32 maxLength) {
 }
 
 BString& BString::CopyInto(BString& into, int32 fromOffset, int32 length) const {
-    const size_t from = clamp_offset(fromOffset, fData.size());
-    const std::string copy = fData.substr(from, clamp_offset(length, fData.size() - from));
+    const std::string copy(slice(fData, fromOffset, length));
     into.fData = copy;
     return into;
 }
@@ -183,9 +226,8 @@ BString& BString::CopyInto(BString& into, int32 fromOffset, int32 length) const 
 void BString::CopyInto(char* into, int32 fromOffset, int32 length) const {
     if (into == nullptr)
         return;
-    const size_t from = clamp_offset(fromOffset, fData.size());
-    const size_t count = clamp_offset(length, fData.size() - from);
-    std::memcpy(into, fData.data() + from, count);
+    const std::string_view part = slice(fData, fromOffset, length);
+    std::memcpy(into, part.data(), part.size());
 }
 
 BString& BString::MoveInto(BString& into, int32 fromOffset, int32 length) {
@@ -253,35 +295,26 @@ BString& BString::Prepend(char c, int32 count) {
 }
 
 BString& BString::Insert(const char* string, int32 position) {
-    const std::string copy(view_of(string));
-    fData.insert(clamp_offset(position, fData.size()), copy);
+    insert_copy(fData, view_of(string), position);
     return *this;
 }
 BString& BString::Insert(const char* string, int32 length, int32 position) {
-    const std::string copy(view_of(string, length));
-    fData.insert(clamp_offset(position, fData.size()), copy);
+    insert_copy(fData, view_of(string, length), position);
     return *this;
 }
 BString& BString::Insert(const char* string, int32 fromOffset, int32 length, int32 position) {
-    const std::string_view source = view_of(string);
-    const size_t from = clamp_offset(fromOffset, source.size());
-    const std::string copy(source.substr(from, clamp_offset(length, source.size() - from)));
-    fData.insert(clamp_offset(position, fData.size()), copy);
+    insert_copy(fData, slice(view_of(string), fromOffset, length), position);
     return *this;
 }
 BString& BString::Insert(const BString& string, int32 position) {
-    const std::string copy(string.fData);
-    fData.insert(clamp_offset(position, fData.size()), copy);
+    insert_copy(fData, string.fData, position);
     return *this;
 }
 BString& BString::Insert(const BString& string, int32 length, int32 position) {
     return Insert(string, 0, length, position);
 }
 BString& BString::Insert(const BString& string, int32 fromOffset, int32 length, int32 position) {
-    const std::string_view source = string.fData;
-    const size_t from = clamp_offset(fromOffset, source.size());
-    const std::string copy(source.substr(from, clamp_offset(length, source.size() - from)));
-    fData.insert(clamp_offset(position, fData.size()), copy);
+    insert_copy(fData, slice(string.fData, fromOffset, length), position);
     return *this;
 }
 BString& BString::Insert(char c, int32 count, int32 position) {
@@ -378,10 +411,7 @@ int BString::Compare(const BString& string, int32 length) const {
     return Compare(string.String(), length);
 }
 int BString::Compare(const char* string, int32 length) const {
-    if (length <= 0)
-        return 0;
-    const std::string_view mine = std::string_view(fData).substr(0, static_cast<size_t>(length));
-    return compare_bytes(mine, view_of(string, length));
+    return compare_prefix(fData, string, length, compare_bytes);
 }
 int BString::ICompare(const BString& string) const {
     return compare_folded(fData, string.fData);
@@ -393,10 +423,7 @@ int BString::ICompare(const BString& string, int32 length) const {
     return ICompare(string.String(), length);
 }
 int BString::ICompare(const char* string, int32 length) const {
-    if (length <= 0)
-        return 0;
-    const std::string_view mine = std::string_view(fData).substr(0, static_cast<size_t>(length));
-    return compare_folded(mine, view_of(string, length));
+    return compare_prefix(fData, string, length, compare_folded);
 }
 
 int32 BString::FindFirst(const BString& string) const {
@@ -409,9 +436,7 @@ int32 BString::FindFirst(const BString& string, int32 fromOffset) const {
     return FindFirst(string.String(), fromOffset);
 }
 int32 BString::FindFirst(const char* string, int32 fromOffset) const {
-    if (string == nullptr || fromOffset < 0)
-        return B_BAD_VALUE;
-    return offset_or_error(find_in(fData, string, static_cast<size_t>(fromOffset), false));
+    return find_first(fData, string, fromOffset, false);
 }
 int32 BString::FindFirst(char c) const {
     return FindFirst(c, 0);
@@ -432,9 +457,7 @@ int32 BString::FindLast(const BString& string, int32 beforeOffset) const {
     return FindLast(string.String(), beforeOffset);
 }
 int32 BString::FindLast(const char* string, int32 beforeOffset) const {
-    if (string == nullptr || beforeOffset < 0)
-        return B_BAD_VALUE;
-    return offset_or_error(rfind_in(fData, string, static_cast<size_t>(beforeOffset), false));
+    return find_last(fData, string, beforeOffset, false);
 }
 int32 BString::FindLast(char c) const {
     return FindLast(c, Length());
@@ -456,9 +479,7 @@ int32 BString::IFindFirst(const BString& string, int32 fromOffset) const {
     return IFindFirst(string.String(), fromOffset);
 }
 int32 BString::IFindFirst(const char* string, int32 fromOffset) const {
-    if (string == nullptr || fromOffset < 0)
-        return B_BAD_VALUE;
-    return offset_or_error(find_in(fData, string, static_cast<size_t>(fromOffset), true));
+    return find_first(fData, string, fromOffset, true);
 }
 int32 BString::IFindLast(const BString& string) const {
     return IFindLast(string, Length());
@@ -470,9 +491,7 @@ int32 BString::IFindLast(const BString& string, int32 beforeOffset) const {
     return IFindLast(string.String(), beforeOffset);
 }
 int32 BString::IFindLast(const char* string, int32 beforeOffset) const {
-    if (string == nullptr || beforeOffset < 0)
-        return B_BAD_VALUE;
-    return offset_or_error(rfind_in(fData, string, static_cast<size_t>(beforeOffset), true));
+    return find_last(fData, string, beforeOffset, true);
 }
 
 bool BString::StartsWith(const BString& string) const {
@@ -534,20 +553,13 @@ BString& BString::Replace(const char* replaceThis, const char* withThis, int32 m
     return DoReplace(view_of(replaceThis), view_of(withThis), maxReplaceCount, fromOffset, false);
 }
 BString& BString::IReplaceFirst(char replaceThis, char withThis) {
-    const char from[2] = {replaceThis, '\0'};
-    const char to[2] = {withThis, '\0'};
-    return DoReplace(std::string_view(from, 1), std::string_view(to, 1), 1, 0, true);
+    return DoReplace({&replaceThis, 1}, {&withThis, 1}, 1, 0, true);
 }
 BString& BString::IReplaceLast(char replaceThis, char withThis) {
-    const char from[2] = {replaceThis, '\0'};
-    const char to[2] = {withThis, '\0'};
-    return DoReplaceLast(std::string_view(from, 1), std::string_view(to, 1), true);
+    return DoReplaceLast({&replaceThis, 1}, {&withThis, 1}, true);
 }
 BString& BString::IReplaceAll(char replaceThis, char withThis, int32 fromOffset) {
-    const char from[2] = {replaceThis, '\0'};
-    const char to[2] = {withThis, '\0'};
-    return DoReplace(std::string_view(from, 1), std::string_view(to, 1), INT32_MAX, fromOffset,
-                     true);
+    return DoReplace({&replaceThis, 1}, {&withThis, 1}, INT32_MAX, fromOffset, true);
 }
 BString& BString::IReplaceFirst(const char* replaceThis, const char* withThis) {
     return DoReplace(view_of(replaceThis), view_of(withThis), 1, 0, true);
@@ -761,14 +773,7 @@ BString& BString::SetToFormat(const char* format, ...) {
         return *this;
     va_list arguments;
     va_start(arguments, format);
-    va_list copy;
-    va_copy(copy, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length > 0) {
-        fData.resize(static_cast<size_t>(length));
-        std::vsnprintf(fData.data(), static_cast<size_t>(length) + 1, format, arguments);
-    }
+    append_formatted(fData, format, arguments);
     va_end(arguments);
     return *this;
 }
@@ -778,15 +783,7 @@ BString& BString::AppendFormat(const char* format, ...) {
         return *this;
     va_list arguments;
     va_start(arguments, format);
-    va_list copy;
-    va_copy(copy, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length > 0) {
-        const size_t old = fData.size();
-        fData.resize(old + static_cast<size_t>(length));
-        std::vsnprintf(fData.data() + old, static_cast<size_t>(length) + 1, format, arguments);
-    }
+    append_formatted(fData, format, arguments);
     va_end(arguments);
     return *this;
 }

@@ -40,7 +40,9 @@ public:
     status_t Archive(BMessage* archive, bool deep = true) const override;
 
     // Posting: the message is copied (PostMessage(uint32) makes one). Replies
-    // go to replyTo, or to be_app when it is NULL.
+    // go to replyTo, or to be_app when it is NULL. A post to a looper that has
+    // quit answers B_BAD_PORT_ID; the looper is looked up, not read, so the
+    // pointer may be stale (one reused by a newer looper reaches that one).
     status_t PostMessage(uint32 command);
     status_t PostMessage(BMessage* message);
     status_t PostMessage(uint32 command, BHandler* handler, BHandler* replyTo = NULL);
@@ -119,6 +121,8 @@ private:
     // Filters and dispatches a message the caller owns.
     void DispatchOne(BMessage* message);
     bool RunFilters(BList* filters, BMessage* message, BHandler** target);
+    // Tells a sender that waits whether the looper quits, then quits if so.
+    void AnswerQuitRequest(BMessage* message, bool quit);
     void FinishQuit();
 
     std::shared_ptr<BPrivate::LooperLock> fLock;

@@ -11,6 +11,10 @@
 class BLooper;
 class BMessage;
 
+namespace BPrivate {
+class MessageFilterList;
+} // namespace BPrivate
+
 enum filter_result {
     B_SKIP_MESSAGE,
     B_DISPATCH_MESSAGE,
@@ -55,7 +59,7 @@ public:
 
 private:
     friend class BLooper;
-    friend class BHandler;
+    friend class BPrivate::MessageFilterList;
 
     // True when the message passes the delivery, source and command tests.
     bool Matches(const BMessage* message) const;

@@ -18,9 +18,9 @@ public:
     ReplySlot() = default;
     // B_OK, or B_DUPLICATE_REPLY when a reply arrived already.
     status_t Deliver(std::unique_ptr<BMessage> reply);
-    // Waits (killable) for the reply until the absolute deadline; B_OK with
-    // the reply in *reply, or B_TIMED_OUT.
-    status_t Wait(bigtime_t deadline, std::unique_ptr<BMessage>* reply);
+    // Waits (killable) for the reply up to timeout (B_INFINITE_TIMEOUT: for
+    // ever); B_OK with the reply moved into *reply, or B_TIMED_OUT.
+    status_t Wait(bigtime_t timeout, BMessage* reply);
     bool HasReply() const;
 
 private:

@@ -36,6 +36,10 @@ public:
     // The looper of a token, with its port and lock; false when it is gone.
     bool GetLooper(int32 looperToken, BLooper** looper, std::shared_ptr<LooperPort>* port,
                    std::shared_ptr<LooperLock>* lock) const;
+    // The token and port of a looper object that is still registered; false
+    // once it is deleted. The pointer is only compared, never followed, so a
+    // caller may hold one to a looper that another thread just deleted.
+    bool FindLooper(const BLooper* looper, int32* token, std::shared_ptr<LooperPort>* port) const;
     // The looper token of the handler's looper; -1 when the handler is gone
     // or in no looper.
     int32 LooperTokenOf(int32 handlerToken) const;
@@ -63,6 +67,7 @@ private:
     mutable std::shared_mutex fMutex;
     int32 fNextToken = 1;
     std::unordered_map<int32, Entry> fEntries;
+    std::unordered_map<const BLooper*, int32> fLooperTokens;
     std::unordered_map<thread_id, BLooper*> fLooperThreads;
 };
 

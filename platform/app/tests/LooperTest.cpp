@@ -16,6 +16,7 @@
 #include <atomic>
 #include <semaphore>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -452,5 +453,80 @@ TEST_F(LooperTest, InvokerSendsCopies) {
     invoker.SetMessage(nullptr);
     EXPECT_EQ(invoker.Invoke(), B_BAD_VALUE);
 }
+
+// Posters stuck on a full queue are still inside BLooper::PostMessage when
+// the looper quits (from another thread, or from its own on B_QUIT_REQUESTED)
+// and deletes itself: each post lands or answers B_BAD_PORT_ID, and none reads
+// the looper or its queue once they are gone (ASan and TSan check that part).
+// Posters start no call after the quit, as a looper pointer then dangles.
+class PostRacingQuit : public ::testing::TestWithParam<bool> {};
+
+// Tells when it is deleted; no messenger may hold its queue alive meanwhile.
+class FlaggedLooper : public BLooper {
+public:
+    FlaggedLooper(std::atomic<bool>* deleted, int32 capacity)
+        : BLooper("racer", B_NORMAL_PRIORITY, capacity), fDeleted(deleted) {}
+    ~FlaggedLooper() override { fDeleted->store(true); }
+
+private:
+    std::atomic<bool>* fDeleted; // borrowed from the test
+};
+
+TEST_P(PostRacingQuit, PostsLandOrFailCleanly) {
+    constexpr int kRounds = 20;
+    constexpr int kPosters = 4;
+    constexpr int32 kCapacity = 4;
+    const bool quitFromOutside = GetParam();
+    for (int round = 0; round < kRounds; ++round) {
+        std::atomic<bool> deleted{false};
+        auto* looper = new FlaggedLooper(&deleted, kCapacity);
+        ASSERT_GE(looper->Run(), 0);
+        // Held, the lock keeps the looper from dispatching: the queue fills.
+        ASSERT_TRUE(looper->Lock());
+        if (!quitFromOutside) {
+            ASSERT_EQ(looper->PostMessage(B_QUIT_REQUESTED), B_OK);
+        }
+        std::atomic<bool> stop{false};
+        std::atomic<int> calls{0};
+        std::atomic<int> returned{0};
+        std::atomic<int> unexpected{0};
+        std::vector<std::thread> posters;
+        for (int i = 0; i < kPosters; ++i) {
+            posters.emplace_back([&] {
+                while (!stop.load()) {
+                    ++calls;
+                    const status_t status = looper->PostMessage('post');
+                    ++returned;
+                    if (status != B_OK && status != B_BAD_PORT_ID)
+                        ++unexpected;
+                }
+            });
+        }
+        // Wait until every poster is in a call that cannot end: the queue is
+        // full and the looper cannot take from it.
+        for (int i = 0; i < 500 && (returned.load() < kCapacity - 1 ||
+                                    calls.load() - returned.load() < kPosters);
+             ++i)
+            snooze(10000);
+        stop = true;
+        // Lets a poster between its test of stop and its call get in.
+        snooze(100000);
+        if (quitFromOutside)
+            looper->Quit();
+        else
+            looper->Unlock();
+        for (std::thread& poster : posters)
+            poster.join();
+        EXPECT_EQ(unexpected.load(), 0);
+        for (int i = 0; i < 500 && !deleted.load(); ++i)
+            snooze(10000);
+        ASSERT_TRUE(deleted.load());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Quit, PostRacingQuit, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "FromAnotherThread" : "FromItsOwnThread";
+                         });
 
 } // namespace

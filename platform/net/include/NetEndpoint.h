@@ -91,6 +91,12 @@ private:
     // Waits for `events` until `deadline`, or answers B_WOULD_BLOCK at once
     // in non-blocking mode.
     status_t Wait(short events, bigtime_t deadline, int flags);
+    // B_OK for a buffer that may be used (NULL only with size 0), else
+    // records B_BAD_VALUE.
+    status_t CheckBuffer(const void* buffer, size_t size);
+    // Runs call (a socket call answering a count, or -1 with errno) until it
+    // succeeds, fails or the wait for `events` ends; answers the count or -1.
+    template <typename Call> int32 Transfer(short events, int flags, Call call);
 
     int fSocket = -1; // owned
     int fFamily;

@@ -35,6 +35,9 @@ namespace BPrivate {
 
 // ASCII lower case: MIME types and extensions compare without case.
 std::string mime_lower(std::string text);
+// Copies a type, signature or description into a caller's buffer of
+// B_MIME_TYPE_LENGTH bytes, cut to fit. B_BAD_VALUE for a NULL buffer.
+status_t copy_mime_string(const std::string& text, char* buffer);
 
 class MimeDatabase {
 public:
