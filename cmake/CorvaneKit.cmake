@@ -1,14 +1,23 @@
 # Helpers shared by every library of the tree.
 #
-# corvane_library(NAME DIR <dir> [DEPS libs...])
-#   A static library from the .cpp files at the top of DIR (not its tests/),
-#   exporting DIR/include and, for the library itself, DIR and DIR/private.
+# corvane_library(NAME DIR <dir> [SUBDIRS names...] [DEPS libs...])
+#   A static library from the .cpp files at the top of DIR and of its SUBDIRS
+#   (not its tests/), exporting DIR/include and, for the library itself, DIR
+#   and DIR/private.
 # corvane_tests(DIR <dir> LIBS libs...)
 #   One GoogleTest executable per DIR/tests/*Test.cpp, registered with ctest.
 
 function(corvane_library name)
-    cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
+    cmake_parse_arguments(ARG "" "DIR" "SUBDIRS;DEPS" ${ARGN})
+    set(patterns ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
+    foreach(sub ${ARG_SUBDIRS})
+        list(APPEND patterns ${ARG_DIR}/${sub}/*.cpp)
+    endforeach()
+    file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+    if(NOT sources)
+        # A library whose first sources are still to come.
+        set(sources ${CMAKE_SOURCE_DIR}/cmake/Empty.cpp)
+    endif()
     add_library(${name} STATIC ${sources})
     if(EXISTS ${ARG_DIR}/include)
         target_include_directories(${name} PUBLIC ${ARG_DIR}/include)

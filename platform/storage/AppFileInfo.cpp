@@ -4,6 +4,7 @@
 #include <File.h>
 #include <Message.h>
 #include <TypeConstants.h>
+#include <private/storage/IconBridge.h>
 
 #include "DesktopEntry.h"
 #include "MimeDatabase.h"
@@ -274,4 +275,37 @@ bool BAppFileInfo::Supports(BMimeType* type) const {
             return true;
     }
     return false;
+}
+
+status_t BAppFileInfo::GetIconDataForType(const char* type, icon_size size,
+                                          std::vector<uint8>* data) const {
+    char signature[B_MIME_TYPE_LENGTH];
+    const status_t status = GetSignature(signature);
+    if (status != B_OK)
+        return status;
+    return BMimeType(signature).GetIconDataForType(type, size, data);
+}
+
+status_t BAppFileInfo::SetIconDataForType(const char* type, icon_size size, const void* data,
+                                          size_t length) {
+    char signature[B_MIME_TYPE_LENGTH];
+    const status_t status = GetSignature(signature);
+    if (status != B_OK)
+        return status;
+    return BMimeType(signature).SetIconDataForType(type, size, data, length);
+}
+
+status_t BAppFileInfo::GetIconForType(const char* type, BBitmap* icon, icon_size size) const {
+    std::vector<uint8> pixels;
+    const status_t status = GetIconDataForType(type, size, &pixels);
+    return status == B_OK ? BPrivate::icon_to_bitmap(pixels, size, icon) : status;
+}
+
+status_t BAppFileInfo::SetIconForType(const char* type, const BBitmap* icon, icon_size size) {
+    if (icon == nullptr)
+        return SetIconDataForType(type, size, nullptr, 0);
+    std::vector<uint8> pixels;
+    const status_t status = BPrivate::icon_from_bitmap(icon, size, &pixels);
+    return status == B_OK ? SetIconDataForType(type, size, pixels.data(), pixels.size())
+                          : status;
 }

@@ -4,6 +4,7 @@
 #include <Message.h>
 #include <Path.h>
 #include <TypeConstants.h>
+#include <private/storage/IconBridge.h>
 
 #include "DesktopEntry.h"
 #include "MimeDatabase.h"
@@ -574,4 +575,33 @@ status_t BMimeType::GuessMimeType(const entry_ref* file, BMimeType* type) {
     if (file == nullptr || file->name == nullptr || type == nullptr)
         return B_BAD_VALUE;
     return GuessMimeType(file->name, type);
+}
+
+status_t BMimeType::GetIcon(BBitmap* icon, icon_size size) const {
+    std::vector<uint8> pixels;
+    const status_t status = GetIconData(size, &pixels);
+    return status == B_OK ? BPrivate::icon_to_bitmap(pixels, size, icon) : status;
+}
+
+status_t BMimeType::SetIcon(const BBitmap* icon, icon_size size) {
+    if (icon == nullptr)
+        return SetIconData(size, nullptr, 0);
+    std::vector<uint8> pixels;
+    const status_t status = BPrivate::icon_from_bitmap(icon, size, &pixels);
+    return status == B_OK ? SetIconData(size, pixels.data(), pixels.size()) : status;
+}
+
+status_t BMimeType::GetIconForType(const char* fileType, BBitmap* icon, icon_size size) const {
+    std::vector<uint8> pixels;
+    const status_t status = GetIconDataForType(fileType, size, &pixels);
+    return status == B_OK ? BPrivate::icon_to_bitmap(pixels, size, icon) : status;
+}
+
+status_t BMimeType::SetIconForType(const char* fileType, const BBitmap* icon, icon_size size) {
+    if (icon == nullptr)
+        return SetIconDataForType(fileType, size, nullptr, 0);
+    std::vector<uint8> pixels;
+    const status_t status = BPrivate::icon_from_bitmap(icon, size, &pixels);
+    return status == B_OK ? SetIconDataForType(fileType, size, pixels.data(), pixels.size())
+                          : status;
 }

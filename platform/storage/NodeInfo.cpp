@@ -3,6 +3,7 @@
 #include <Entry.h>
 #include <Node.h>
 #include <TypeConstants.h>
+#include <private/storage/IconBridge.h>
 
 #include "DesktopEntry.h"
 #include "MimeDatabase.h"
@@ -229,4 +230,30 @@ status_t BNodeInfo::GetTrackerIconData(const entry_ref* ref, icon_size size,
     if (info.InitCheck() != B_OK)
         return info.InitCheck();
     return info.GetTrackerIconData(size, data);
+}
+
+status_t BNodeInfo::GetIcon(BBitmap* icon, icon_size size) const {
+    std::vector<uint8> pixels;
+    const status_t status = GetIconData(size, &pixels);
+    return status == B_OK ? BPrivate::icon_to_bitmap(pixels, size, icon) : status;
+}
+
+status_t BNodeInfo::SetIcon(const BBitmap* icon, icon_size size) {
+    if (icon == nullptr)
+        return SetIconData(size, nullptr, 0);
+    std::vector<uint8> pixels;
+    const status_t status = BPrivate::icon_from_bitmap(icon, size, &pixels);
+    return status == B_OK ? SetIconData(size, pixels.data(), pixels.size()) : status;
+}
+
+status_t BNodeInfo::GetTrackerIcon(BBitmap* icon, icon_size size) const {
+    std::vector<uint8> pixels;
+    const status_t status = GetTrackerIconData(size, &pixels);
+    return status == B_OK ? BPrivate::icon_to_bitmap(pixels, size, icon) : status;
+}
+
+status_t BNodeInfo::GetTrackerIcon(const entry_ref* ref, BBitmap* icon, icon_size size) {
+    std::vector<uint8> pixels;
+    const status_t status = GetTrackerIconData(ref, size, &pixels);
+    return status == B_OK ? BPrivate::icon_to_bitmap(pixels, size, icon) : status;
 }

@@ -43,6 +43,14 @@ public:
     // Only the exact type or its supertype.
     bool Supports(BMimeType* type) const;
 
+    // The application's icon for documents of type (its signature's record
+    // in the MIME database), as raw pixels or as a bitmap.
+    status_t GetIconDataForType(const char* type, icon_size size, std::vector<uint8>* data) const;
+    status_t SetIconDataForType(const char* type, icon_size size, const void* data,
+                                size_t length);
+    status_t GetIconForType(const char* type, BBitmap* icon, icon_size size) const;
+    status_t SetIconForType(const char* type, const BBitmap* icon, icon_size size);
+
     // True for a freedesktop desktop entry.
     bool IsDesktopEntry() const;
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class BBitmap;
 class BMessage;
 struct entry_ref;
 
@@ -94,6 +95,12 @@ public:
                                 std::vector<uint8>* data) const;
     status_t SetIconDataForType(const char* fileType, icon_size size, const void* data,
                                 size_t length);
+    // The same icons as bitmaps (the interface kit converts; B_NOT_SUPPORTED
+    // in a program without it). A NULL icon in the setters removes it.
+    status_t GetIcon(BBitmap* icon, icon_size size) const;
+    status_t SetIcon(const BBitmap* icon, icon_size size);
+    status_t GetIconForType(const char* fileType, BBitmap* icon, icon_size size) const;
+    status_t SetIconForType(const char* fileType, const BBitmap* icon, icon_size size);
 
     // "super/sub" or a supertype alone, of token characters (no space,
     // control or "()<>@,;:\"/[]?="), shorter than B_MIME_TYPE_LENGTH.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class BBitmap;
 class BNode;
 
 class BNodeInfo {
@@ -44,6 +45,13 @@ public:
     status_t GetTrackerIconData(icon_size size, std::vector<uint8>* data) const;
     static status_t GetTrackerIconData(const entry_ref* ref, icon_size size,
                                        std::vector<uint8>* data);
+    // The same icons as bitmaps (the interface kit converts; B_NOT_SUPPORTED
+    // in a program without it). A NULL icon in SetIcon removes it.
+    status_t GetIcon(BBitmap* icon, icon_size size = B_LARGE_ICON) const;
+    status_t SetIcon(const BBitmap* icon, icon_size size = B_LARGE_ICON);
+    status_t GetTrackerIcon(BBitmap* icon, icon_size size = B_LARGE_ICON) const;
+    static status_t GetTrackerIcon(const entry_ref* ref, BBitmap* icon,
+                                   icon_size size = B_LARGE_ICON);
 
 protected:
     // The node's path (for names and file kinds); empty when not set.
