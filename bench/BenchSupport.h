@@ -4,16 +4,60 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // A mkstemp/mkdtemp pattern under $TMPDIR (else /tmp) for `stem`.
 inline std::string scratch_pattern(const char* stem) {
     const char* base = getenv("TMPDIR");
     return std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/" + stem + "-XXXXXX";
+}
+
+// Makes a new folder under $TMPDIR for `stem` holding `count` empty files
+// "entry-NNNNNN.txt" and answers its path; a failure ends the program.
+inline std::string make_entry_folder(const char* stem, int count) {
+    std::string folder = scratch_pattern(stem);
+    if (mkdtemp(folder.data()) == nullptr) {
+        perror("mkdtemp");
+        exit(1);
+    }
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    char name[32];
+    for (int i = 0; i < count; ++i) {
+        snprintf(name, sizeof(name), "entry-%06d.txt", i);
+        const int fd = openat(dir, name, O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            perror("openat");
+            exit(1);
+        }
+        close(fd);
+    }
+    close(dir);
+    return folder;
+}
+
+// The baseline of the listing benchmarks: the entries of folder by a plain
+// readdir loop, without "." and "..".
+inline int64_t count_entries(const char* folder) {
+    DIR* dir = opendir(folder);
+    if (dir == nullptr)
+        return -1;
+    int64_t count = 0;
+    while (const struct dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        ++count;
+    }
+    closedir(dir);
+    return count;
 }
 
 // Keeps each benchmark's time per iteration for the ratio.

@@ -31,37 +31,12 @@ long peak_rss_kib() {
 }
 
 void make_folder() {
-    std::string pattern = scratch_pattern("corvane-dirbench");
-    if (mkdtemp(pattern.data()) == nullptr) {
-        perror("mkdtemp");
-        exit(1);
-    }
-    gFolder = pattern;
-    const int dir = open(gFolder.c_str(), O_RDONLY | O_DIRECTORY);
-    char name[32];
-    for (int i = 0; i < kEntries; ++i) {
-        snprintf(name, sizeof(name), "entry-%06d.txt", i);
-        const int fd = openat(dir, name, O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            perror("openat");
-            exit(1);
-        }
-        close(fd);
-    }
-    close(dir);
+    gFolder = make_entry_folder("corvane-dirbench", kEntries);
 }
 
 void BM_ReaddirLoop(benchmark::State& state) {
     for (auto _ : state) {
-        DIR* dir = opendir(gFolder.c_str());
-        int64 count = 0;
-        while (const struct dirent* entry = readdir(dir)) {
-            const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                continue;
-            ++count;
-        }
-        closedir(dir);
+        const int64 count = count_entries(gFolder.c_str());
         if (count != kEntries)
             state.SkipWithError("wrong count");
         benchmark::DoNotOptimize(count);

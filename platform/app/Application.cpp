@@ -32,6 +32,7 @@ struct StartState {
     std::mutex mutex;
     std::optional<std::vector<std::string>> arguments;
     BPrivate::ApplicationWindowHooks hooks;
+    BPrivate::ApplicationCursorHooks cursorHooks;
 };
 
 StartState& start_state() {
@@ -285,6 +286,28 @@ status_t BApplication::GetAppInfo(app_info* info) const {
     return BPrivate::ref_for_parent_path(folder.c_str(), slash + 1, &info->ref);
 }
 
+void BApplication::SetCursor(const void* cursor) {
+    std::function<void(const void*)> set;
+    {
+        StartState& state = start_state();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        set = state.cursorHooks.setRecord;
+    }
+    if (set)
+        set(cursor);
+}
+
+void BApplication::SetCursor(const BCursor* cursor, bool) {
+    std::function<void(const BCursor*)> set;
+    {
+        StartState& state = start_state();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        set = state.cursorHooks.setCursor;
+    }
+    if (set)
+        set(cursor);
+}
+
 void BApplication::ShowCursor() {
     fCursorHidden = false;
 }
@@ -308,6 +331,12 @@ status_t BApplication::Perform(perform_code d, void* arg) {
 }
 
 namespace BPrivate {
+
+void ApplicationAccess::SetCursorHooks(ApplicationCursorHooks hooks) {
+    StartState& state = start_state();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.cursorHooks = std::move(hooks);
+}
 
 void ApplicationAccess::SetWindowHooks(ApplicationWindowHooks hooks) {
     StartState& state = start_state();

@@ -5,6 +5,7 @@
 #include <private/kernel/ThreadWait.h>
 
 #include "MessageInternals.h"
+#include "SpinWait.h"
 
 #include <sched.h>
 
@@ -12,18 +13,10 @@ namespace BPrivate {
 
 namespace {
 
-// Rounds of looking again before the looper sleeps (see Receive): some
-// microseconds of pause instructions, no system call.
-constexpr int kSpinRounds = 512;
-constexpr int kLookEvery = 16;
-
-inline void cpu_relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
+// How long the looper looks again before it sleeps (see Receive): pause
+// instructions, no system call.
+constexpr bigtime_t kSpinTime = 50;
+constexpr int kClockEvery = 16;
 
 } // namespace
 
@@ -135,10 +128,14 @@ template <typename Fill> status_t LooperPort::PushWith(bigtime_t timeout, Fill f
 status_t LooperPort::Receive(Batch& batch) {
     // A sender that keeps up with the looper would otherwise wake it (a
     // system call on each side) for nearly every message: look again for a
-    // few microseconds before going to sleep, only every few pauses so as to
-    // leave the senders' cache line alone.
-    for (int spin = 0; spin < kSpinRounds; ++spin) {
-        if (spin % kLookEvery == 0 && fQueued.load(std::memory_order_relaxed) > 0)
+    // few microseconds before going to sleep. Looking costs nothing while no
+    // one writes the line, and a synchronous sender waits for this look; the
+    // clock is read only every few looks.
+    const bigtime_t spinEnd = system_time() + (spinning_helps() ? kSpinTime : 0);
+    for (int spin = 1;; ++spin) {
+        if (fQueued.load(std::memory_order_relaxed) > 0)
+            break;
+        if (spin % kClockEvery == 0 && system_time() >= spinEnd)
             break;
         cpu_relax();
     }

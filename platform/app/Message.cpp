@@ -597,6 +597,10 @@ status_t BMessage::Rename(const char* oldName, const char* newName) {
 
 status_t BMessage::AddData(const char* name, type_code type, const void* data, ssize_t numBytes,
                            bool isFixedSize, int32 numItems) {
+    // An empty value (an empty attribute, say) needs no data pointer.
+    static const char kNoBytes = 0;
+    if (data == nullptr && numBytes == 0)
+        data = &kNoBytes;
     if (data == nullptr || numBytes < 0)
         return B_BAD_VALUE;
     // Nested messages and refs are kept in the kit's own form: check what

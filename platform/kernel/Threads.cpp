@@ -74,7 +74,10 @@ struct CurrentThread {
     std::shared_ptr<ThreadRecord> record;
 
     ~CurrentThread() {
-        if (record == nullptr || record->spawned)
+        // The main thread's record outlives its thread-locals: static
+        // destructors, which run later on that thread, may still wait for
+        // threads or take locks.
+        if (record == nullptr || record->spawned || getpid() == gettid())
             return;
         run_exit_callbacks(*record);
         {
@@ -90,6 +93,9 @@ thread_local CurrentThread tCurrent;
 // The id alone, in a plain thread_local that needs no guard, for the fast
 // path of find_thread(NULL) that every lock takes.
 thread_local thread_id tCurrentId = -1;
+// The record itself, trivially destructible so that it stays readable after
+// tCurrent is gone (see ~CurrentThread).
+thread_local ThreadRecord* tCurrentRecord = nullptr;
 
 std::string short_name(const std::string& name) {
     if (name.size() <= kPthreadNameLength)
@@ -149,6 +155,7 @@ void* thread_entry(void* argument) {
         std::unique_ptr<std::shared_ptr<ThreadRecord>> handed(
             static_cast<std::shared_ptr<ThreadRecord>*>(argument));
         tCurrent.record = std::move(*handed);
+        tCurrentRecord = tCurrent.record.get();
     }
     tCurrentId = tCurrent.record->id;
     ThreadRecord& self = *tCurrent.record;
@@ -229,7 +236,7 @@ ThreadRecord::~ThreadRecord() {
 }
 
 ThreadRecord& current_thread_record() {
-    if (tCurrent.record == nullptr) {
+    if (tCurrentRecord == nullptr) {
         ThreadTable& table = thread_table();
         auto record = std::make_shared<ThreadRecord>(table.nextId.fetch_add(1), false);
         record->started = true;
@@ -245,10 +252,11 @@ ThreadRecord& current_thread_record() {
             std::lock_guard guard(table.lock);
             table.threads.emplace(record->id, record);
         }
+        tCurrentRecord = record.get();
         tCurrent.record = std::move(record);
-        tCurrentId = tCurrent.record->id;
+        tCurrentId = tCurrentRecord->id;
     }
-    return *tCurrent.record;
+    return *tCurrentRecord;
 }
 
 std::shared_ptr<ThreadRecord> find_thread_record(thread_id thread) {

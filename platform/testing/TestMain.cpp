@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     set_folder("XDG_RUNTIME_DIR", sandbox + "/run");
     set_folder("TMPDIR", sandbox + "/tmp");
     setenv("CORVANE_TEST_SANDBOX", sandbox.c_str(), 1);
+    setenv("CORVANE_DISPLAY", "headless", 0);
     const int result = RUN_ALL_TESTS();
     if (std::getenv("CORVANE_KEEP_SANDBOX") == nullptr) {
         std::error_code ignored;

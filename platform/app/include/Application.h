@@ -46,6 +46,8 @@ struct app_info {
     char signature[256]; // B_MIME_TYPE_LENGTH of the storage kit
 };
 
+class BCursor;
+
 class BApplication : public BLooper {
 public:
     explicit BApplication(const char* signature);
@@ -85,6 +87,10 @@ public:
     static BResources* AppResources();
 
     // Cursor calls are the interface kit's; these keep the platform's names.
+    // SetCursor takes a 68-byte cursor record (NULL: the default cursor) or
+    // a BCursor; without windows it does nothing.
+    void SetCursor(const void* cursor);
+    void SetCursor(const BCursor* cursor, bool sync = true);
     void ShowCursor();
     void HideCursor();
     void ObscureCursor();

@@ -7,6 +7,7 @@
 
 #include <Message.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,9 @@ private:
     std::condition_variable fCondition;
     std::unique_ptr<BMessage> fReply;
     bool fDone = false;
+    // Mirrors fDone for the short spin before a waiter sleeps: most replies
+    // come within microseconds, and a sleep and wake-up cost more than that.
+    std::atomic<bool> fArrived{false};
 };
 
 } // namespace BPrivate

@@ -244,6 +244,12 @@ TEST(MessageTest, DataFieldsAndStringTermination) {
     ssize_t size = 0;
     ASSERT_EQ(message.FindData("raw", B_RAW_TYPE, 1, &data, &size), B_OK);
     EXPECT_EQ(size, 2);
+    // An empty value (an empty attribute) is a value, with or without a pointer.
+    ASSERT_EQ(message.AddData("empty", B_RAW_TYPE, nullptr, 0), B_OK);
+    ASSERT_EQ(message.AddData("empty", B_RAW_TYPE, blob, 0), B_OK);
+    ASSERT_EQ(message.FindData("empty", B_RAW_TYPE, 1, &data, &size), B_OK);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(message.AddData("none", B_RAW_TYPE, nullptr, 1), B_BAD_VALUE);
     // A fixed-size field takes only values of its size; known types only their size.
     ASSERT_EQ(message.AddData("fixed", 'FIXD', blob, 4, true), B_OK);
     EXPECT_EQ(message.AddData("fixed", 'FIXD', blob, 3, true), B_BAD_VALUE);

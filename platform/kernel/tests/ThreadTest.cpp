@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <poll.h>
 #include <string>
 #include <thread>
@@ -417,4 +418,27 @@ TEST(ThreadTest, KillAtAnyMomentEndsTheThread) {
     // would have left it taken, but the body releases before it can block.
     EXPECT_EQ(acquire_sem_etc(sem, 1, B_RELATIVE_TIMEOUT, 0), B_OK);
     delete_sem(sem);
+}
+
+// Static destructors run on the main thread after its thread-locals are gone;
+// a job team stopped there still waits for its threads.
+TEST(ThreadDeathTest, WaitingForAThreadFromAnExitHandlerIsSafe) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static thread_id worker = spawn_thread(
+                [](void*) -> int32 {
+                    snooze(1000);
+                    return 7;
+                },
+                "late worker", B_NORMAL_PRIORITY, nullptr);
+            resume_thread(worker);
+            std::atexit([] {
+                status_t result = 0;
+                const status_t status = wait_for_thread(worker, &result);
+                std::_Exit(status == B_OK && result == 7 && find_thread(nullptr) >= 0 ? 0 : 3);
+            });
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -23,7 +23,13 @@
 
 class BDirectory;
 class BEntry;
+class BFile;
+class BNode;
 class BString;
+
+namespace BPrivate {
+ssize_t copy_file_data(BFile* source, BFile* target, size_t length);
+}
 
 class BNode : public BStatable {
 public:
@@ -88,6 +94,8 @@ protected:
     status_t SetInitStatus(status_t status);
 
 private:
+    friend ssize_t BPrivate::copy_file_data(BFile* source, BFile* target, size_t length);
+
     status_t CheckAttrTarget() const;
     void NotifyAttrChanged(const char* name) const;
 

@@ -6,6 +6,7 @@
 #include <Entry.h>
 #include <Errors.h>
 #include <File.h>
+#include <private/storage/FileCopy.h>
 
 #include <unistd.h>
 
@@ -73,6 +74,31 @@ TEST_F(File, ReadWriteSeekAndSize) {
     ASSERT_EQ(file.GetSize(&size), B_OK);
     EXPECT_EQ(size, 5);
     EXPECT_EQ(file.SetSize(-1), B_BAD_VALUE);
+}
+
+TEST_F(File, DataCopiesInsideTheKernelFromPositionToPosition) {
+    BFile source(At("source").c_str(), B_READ_WRITE | B_CREATE_FILE);
+    ASSERT_EQ(source.Write("0123456789", 10), 10);
+    ASSERT_EQ(source.Seek(2, SEEK_SET), 2);
+    BFile target(At("target").c_str(), B_WRITE_ONLY | B_CREATE_FILE);
+    ASSERT_EQ(target.Write("ab", 2), 2);
+
+    EXPECT_EQ(BPrivate::copy_file_data(&source, &target, 5), 5);
+    EXPECT_EQ(source.Position(), 7);
+    EXPECT_EQ(target.Position(), 7);
+    EXPECT_EQ(BPrivate::copy_file_data(&source, &target, 100), 3);
+    EXPECT_EQ(BPrivate::copy_file_data(&source, &target, 100), 0); // the end
+    BFile check(At("target").c_str(), B_READ_ONLY);
+    char buffer[16] = {};
+    ASSERT_EQ(check.Read(buffer, sizeof(buffer)), 10);
+    EXPECT_STREQ(buffer, "ab23456789");
+
+    BFile closed;
+    EXPECT_EQ(BPrivate::copy_file_data(&closed, &target, 1), B_NO_INIT);
+    EXPECT_EQ(BPrivate::copy_file_data(nullptr, &target, 1), B_BAD_VALUE);
+    // A target opened read-only cannot take the data: the caller falls back
+    // to its own loop, which reports the real error.
+    EXPECT_EQ(BPrivate::copy_file_data(&source, &check, 1), B_NOT_SUPPORTED);
 }
 
 TEST_F(File, AccessModesAreEnforced) {

@@ -25,8 +25,15 @@ struct ApplicationWindowHooks {
     std::function<BLooper*(int32)> windowAt;
 };
 
+// How the interface kit shows a cursor (BApplication::SetCursor).
+struct ApplicationCursorHooks {
+    std::function<void(const void* record)> setRecord;
+    std::function<void(const BCursor* cursor)> setCursor;
+};
+
 class ApplicationAccess {
 public:
+    static void SetCursorHooks(ApplicationCursorHooks hooks);
     static void SetWindowHooks(ApplicationWindowHooks hooks);
     static const ApplicationWindowHooks& WindowHooks();
 

@@ -1,0 +1,125 @@
+#include <StandardPrefs.h>
+
+#include <Directory.h>
+#include <Entry.h>
+#include <File.h>
+#include <FileIO.h>
+#include <FindDirectory.h>
+#include <OS.h>
+#include <Path.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Reads exactly size bytes.
+status_t ReadAll(BFile& file, char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t got = file.Read(data, size);
+        if (got < 0)
+            return static_cast<status_t>(got);
+        if (got == 0)
+            return B_IO_ERROR;
+        data += got;
+        size -= static_cast<size_t>(got);
+    }
+    return B_OK;
+}
+
+} // namespace
+
+StandardPrefs::StandardPrefs(const char* name) : fName(name) {}
+
+StandardPrefs::~StandardPrefs() = default;
+
+void StandardPrefs::DefaultPrefs() {}
+
+status_t StandardPrefs::AfterLoading() {
+    return B_OK;
+}
+
+void StandardPrefs::BeforeSaving() {}
+
+const char* StandardPrefs::LeafName() const {
+    return fName.String();
+}
+
+status_t StandardPrefs::GetPrefsFile(BEntry* entry) {
+    if (entry == nullptr)
+        return B_BAD_VALUE;
+    BPath path;
+    if (find_directory(B_USER_SETTINGS_DIRECTORY, &path, true) != B_OK)
+        return -1;
+    if (path.Append(fName.String()) != B_OK)
+        return -1;
+    return entry->SetTo(path.Path(), false);
+}
+
+status_t StandardPrefs::Load() {
+    DefaultPrefs();
+    status_t result = B_ERROR;
+    BEntry entry;
+    if (GetPrefsFile(&entry) == B_OK) {
+        BFile file(&entry, B_READ_ONLY);
+        off_t size = 0;
+        if (file.InitCheck() == B_OK && file.GetSize(&size) == B_OK && size > 0 &&
+            size <= kMaxPrefsFileSize) {
+            std::vector<char> bytes(static_cast<size_t>(size));
+            BMessage loaded;
+            if (ReadAll(file, bytes.data(), bytes.size()) == B_OK &&
+                loaded.Unflatten(bytes.data(), bytes.size()) == B_OK) {
+                BMessage::operator=(loaded);
+                result = B_OK;
+            }
+        }
+    }
+    if (result != B_OK) {
+        MakeEmpty();
+        printf("cannot load prefs - reset\n");
+        return -1;
+    }
+    return AfterLoading();
+}
+
+status_t StandardPrefs::Save() {
+    BEntry target;
+    if (GetPrefsFile(&target) != B_OK)
+        return -1;
+    BDirectory folder;
+    if (target.GetParent(&folder) != B_OK)
+        return -1;
+
+    // The new settings go to a file of their own first, so the old ones stay
+    // whole until the new ones are complete on disk.
+    const std::string tempName =
+        std::string(".") + fName.String() + ".saving-" + std::to_string(find_thread(NULL));
+    BFile file(&folder, tempName.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+    status_t result = file.InitCheck();
+    if (result != B_OK)
+        return result;
+
+    MakeEmpty();
+    BeforeSaving();
+    const ssize_t size = FlattenedSize();
+    if (size < 0) {
+        result = static_cast<status_t>(size);
+    } else {
+        std::unique_ptr<char[]> bytes(new (std::nothrow) char[static_cast<size_t>(size)]);
+        if (!bytes)
+            result = B_NO_MEMORY;
+        else if ((result = Flatten(bytes.get(), size)) == B_OK &&
+                 (result = write_all(file, bytes.get(), static_cast<size_t>(size))) == B_OK)
+            result = file.Sync();
+    }
+    file.Unset();
+
+    BEntry temp(&folder, tempName.c_str());
+    if (result == B_OK)
+        result = temp.Rename(fName.String(), true);
+    if (result != B_OK)
+        temp.Remove();
+    return result;
+}

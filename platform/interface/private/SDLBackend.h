@@ -1,0 +1,73 @@
+// SDLBackend: a real desktop window per server window, through SDL2.
+//
+// SDL is only ever called on the server's thread. Each window has a renderer
+// and a streaming texture that takes the presented pixels as they are (the
+// B_RGB32 byte order is SDL's ARGB8888 on little-endian machines); the drag
+// image is drawn over the window under the pointer. Key presses are paired
+// with the text event that follows them, so "bytes" carry what the desktop's
+// layout typed.
+#pragma once
+
+#include <DisplayBackend.h>
+#include <DragSession.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+struct SDL_Cursor;
+union SDL_Event;
+
+namespace BPrivate {
+
+class SDLBackend : public DisplayBackend {
+public:
+    SDLBackend();
+    ~SDLBackend() override;
+
+    status_t Start() override;
+    void Stop() override;
+    bool IsHeadless() const override { return false; }
+    BRect ScreenFrame() const override { return fFrame; }
+
+    void WindowCreated(ServerWindow& window) override;
+    void WindowDestroyed(ServerWindow& window) override;
+    void WindowChanged(ServerWindow& window) override;
+    void WindowRaised(ServerWindow& window) override;
+    void WindowPresented(ServerWindow& window, BRect dirty) override;
+    void SetCursor(const CursorRecord* cursor) override;
+    void ShowDrag(const DragImage* image, ServerWindow* under, BPoint screenWhere) override;
+    status_t ReadBack(ServerWindow& window, std::vector<uint32>* pixels, int32* width,
+                      int32* height) override;
+
+    void Pump(std::vector<BackendEvent>& events, bigtime_t timeout) override;
+    void Wake() override {}
+
+    // Turns a batch of SDL events into the server's; a key press takes the
+    // text event right after it as its bytes. Public for tests.
+    void Translate(const std::vector<SDL_Event>& raw, std::vector<BackendEvent>& events);
+
+private:
+    struct Native;
+
+    Native* NativeOf(ServerWindow& window) const;
+    void Render(ServerWindow& window);
+    int32 ServerIdOf(uint32 sdlWindowId) const;
+
+    bool fStarted = false;
+    BRect fFrame;
+    std::map<uint32, int32> fServerIds;
+    std::map<int32, ServerWindow*> fWindows;
+    SDL_Cursor* fCursor = nullptr;
+
+    // The drag under way: a copy of its image, and where it is drawn.
+    bool fDragging = false;
+    DragImage fDragImage;
+    int32 fDragWindow = 0;
+    BPoint fDragWhere;
+    std::vector<std::string> fDroppedPaths;
+};
+
+std::unique_ptr<DisplayBackend> make_sdl_backend();
+
+} // namespace BPrivate

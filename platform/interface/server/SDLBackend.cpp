@@ -1,0 +1,498 @@
+#include "SDLBackend.h"
+
+#include "CursorRecord.h"
+#include "KeyboardMap.h"
+
+#include <InterfaceDefs.h>
+#include <Window.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace BPrivate {
+
+namespace {
+
+// The longest the server waits in SDL for input before it looks at its
+// command queue again (SDL must not be woken from another thread).
+constexpr Uint32 kMaxWaitMs = 5;
+
+uint32 buttons_of(Uint8 sdlButton) {
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+        return B_PRIMARY_MOUSE_BUTTON;
+    case SDL_BUTTON_RIGHT:
+        return B_SECONDARY_MOUSE_BUTTON;
+    case SDL_BUTTON_MIDDLE:
+        return B_TERTIARY_MOUSE_BUTTON;
+    default:
+        return 0;
+    }
+}
+
+bool is_printable(SDL_Keycode sym) {
+    return sym >= 0x20 && sym < 0x7f;
+}
+
+} // namespace
+
+struct SDLBackend::Native {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int32 textureWidth = 0;
+    int32 textureHeight = 0;
+    SDL_Texture* dragTexture = nullptr;
+};
+
+std::unique_ptr<DisplayBackend> make_sdl_backend() {
+    return std::make_unique<SDLBackend>();
+}
+
+SDLBackend::SDLBackend() = default;
+
+SDLBackend::~SDLBackend() {
+    Stop();
+}
+
+status_t SDLBackend::Start() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // A file browser must not keep the screen saver away.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return B_ERROR;
+    fStarted = true;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+        fFrame = BRect(float(bounds.x), float(bounds.y), float(bounds.x + bounds.w - 1),
+                       float(bounds.y + bounds.h - 1));
+    } else {
+        fFrame = BRect(0, 0, 1023, 767);
+    }
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    SDL_StartTextInput();
+    return B_OK;
+}
+
+void SDLBackend::Stop() {
+    if (!fStarted)
+        return;
+    for (auto& [id, window] : fWindows) {
+        if (window->backendData != nullptr)
+            WindowDestroyed(*window);
+    }
+    fWindows.clear();
+    if (fCursor != nullptr)
+        SDL_FreeCursor(fCursor);
+    fCursor = nullptr;
+    SDL_Quit();
+    fStarted = false;
+}
+
+SDLBackend::Native* SDLBackend::NativeOf(ServerWindow& window) const {
+    return static_cast<Native*>(window.backendData);
+}
+
+int32 SDLBackend::ServerIdOf(uint32 sdlWindowId) const {
+    auto found = fServerIds.find(sdlWindowId);
+    return found == fServerIds.end() ? 0 : found->second;
+}
+
+void SDLBackend::WindowCreated(ServerWindow& window) {
+    const ServerWindowSettings& settings = window.settings;
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    const bool borderless =
+        settings.look == B_NO_BORDER_WINDOW_LOOK || settings.look == B_BORDERED_WINDOW_LOOK;
+    if (borderless) {
+        flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+        if (settings.flags & B_AVOID_FOCUS)
+            flags |= SDL_WINDOW_TOOLTIP;
+    }
+    if ((settings.flags & B_NOT_RESIZABLE) == 0)
+        flags |= SDL_WINDOW_RESIZABLE;
+    if (settings.feel != B_NORMAL_WINDOW_FEEL && !borderless)
+        flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    const BRect frame = settings.frame;
+    auto native = std::make_unique<Native>();
+    native->window = SDL_CreateWindow(settings.title.c_str(), int(frame.left), int(frame.top),
+                                      frame.IntegerWidth() + 1, frame.IntegerHeight() + 1, flags);
+    if (native->window == nullptr)
+        return;
+    native->renderer = SDL_CreateRenderer(native->window, -1, 0);
+    if (native->renderer == nullptr)
+        native->renderer = SDL_CreateRenderer(native->window, -1, SDL_RENDERER_SOFTWARE);
+    fServerIds[SDL_GetWindowID(native->window)] = window.id;
+    fWindows[window.id] = &window;
+    window.backendData = native.release();
+    WindowChanged(window);
+}
+
+void SDLBackend::WindowDestroyed(ServerWindow& window) {
+    Native* native = NativeOf(window);
+    fWindows.erase(window.id);
+    if (native == nullptr)
+        return;
+    window.backendData = nullptr;
+    if (native->dragTexture != nullptr)
+        SDL_DestroyTexture(native->dragTexture);
+    if (native->texture != nullptr)
+        SDL_DestroyTexture(native->texture);
+    if (native->renderer != nullptr)
+        SDL_DestroyRenderer(native->renderer);
+    fServerIds.erase(SDL_GetWindowID(native->window));
+    SDL_DestroyWindow(native->window);
+    delete native;
+}
+
+void SDLBackend::WindowChanged(ServerWindow& window) {
+    Native* native = NativeOf(window);
+    if (native == nullptr)
+        return;
+    SDL_SetWindowTitle(native->window, window.settings.title.c_str());
+    const BRect frame = window.Frame();
+    int x, y, w, h;
+    SDL_GetWindowPosition(native->window, &x, &y);
+    SDL_GetWindowSize(native->window, &w, &h);
+    if (x != int(frame.left) || y != int(frame.top))
+        SDL_SetWindowPosition(native->window, int(frame.left), int(frame.top));
+    if (w != frame.IntegerWidth() + 1 || h != frame.IntegerHeight() + 1)
+        SDL_SetWindowSize(native->window, frame.IntegerWidth() + 1, frame.IntegerHeight() + 1);
+    SDL_SetWindowMinimumSize(native->window, int(window.minWidth) + 1, int(window.minHeight) + 1);
+    SDL_SetWindowMaximumSize(native->window, int(std::min(window.maxWidth, 16383.0f)) + 1,
+                             int(std::min(window.maxHeight, 16383.0f)) + 1);
+    const Uint32 state = SDL_GetWindowFlags(native->window);
+    const bool visible = window.shown && !window.minimized;
+    if (window.shown && (state & SDL_WINDOW_SHOWN) == 0)
+        SDL_ShowWindow(native->window);
+    if (!window.shown && (state & SDL_WINDOW_SHOWN) != 0)
+        SDL_HideWindow(native->window);
+    if (window.shown && window.minimized && (state & SDL_WINDOW_MINIMIZED) == 0)
+        SDL_MinimizeWindow(native->window);
+    if (visible && (state & SDL_WINDOW_MINIMIZED) != 0)
+        SDL_RestoreWindow(native->window);
+    if (visible)
+        Render(window);
+}
+
+void SDLBackend::WindowRaised(ServerWindow& window) {
+    if (Native* native = NativeOf(window); native != nullptr && window.shown)
+        SDL_RaiseWindow(native->window);
+}
+
+void SDLBackend::WindowPresented(ServerWindow& window, BRect dirty) {
+    Native* native = NativeOf(window);
+    if (native == nullptr || native->renderer == nullptr || window.pixels.empty())
+        return;
+    if (native->texture == nullptr || native->textureWidth != window.width ||
+        native->textureHeight != window.height) {
+        if (native->texture != nullptr)
+            SDL_DestroyTexture(native->texture);
+        native->texture =
+            SDL_CreateTexture(native->renderer, SDL_PIXELFORMAT_ARGB8888,
+                              SDL_TEXTUREACCESS_STREAMING, window.width, window.height);
+        native->textureWidth = window.width;
+        native->textureHeight = window.height;
+        dirty = BRect(0, 0, float(window.width - 1), float(window.height - 1));
+    }
+    if (native->texture == nullptr)
+        return;
+    dirty = dirty & BRect(0, 0, float(window.width - 1), float(window.height - 1));
+    if (dirty.IsValid()) {
+        const SDL_Rect rect{int(dirty.left), int(dirty.top), dirty.IntegerWidth() + 1,
+                            dirty.IntegerHeight() + 1};
+        SDL_UpdateTexture(native->texture, &rect,
+                          &window.pixels[size_t(rect.y) * window.width + rect.x], window.width * 4);
+    }
+    if (window.shown && !window.minimized)
+        Render(window);
+}
+
+void SDLBackend::Render(ServerWindow& window) {
+    Native* native = NativeOf(window);
+    if (native == nullptr || native->renderer == nullptr)
+        return;
+    SDL_SetRenderDrawColor(native->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(native->renderer);
+    if (native->texture != nullptr) {
+        const SDL_Rect rect{0, 0, native->textureWidth, native->textureHeight};
+        SDL_RenderCopy(native->renderer, native->texture, &rect, &rect);
+    }
+    if (fDragging && fDragWindow == window.id) {
+        const int x = int(fDragWhere.x - window.Frame().left - fDragImage.offset.x);
+        const int y = int(fDragWhere.y - window.Frame().top - fDragImage.offset.y);
+        const SDL_Rect rect{x, y, fDragImage.width, fDragImage.height};
+        if (!fDragImage.pixels.empty() && native->dragTexture == nullptr) {
+            native->dragTexture =
+                SDL_CreateTexture(native->renderer, SDL_PIXELFORMAT_ARGB8888,
+                                  SDL_TEXTUREACCESS_STATIC, fDragImage.width, fDragImage.height);
+            if (native->dragTexture != nullptr) {
+                SDL_UpdateTexture(native->dragTexture, nullptr, fDragImage.pixels.data(),
+                                  fDragImage.width * 4);
+                SDL_SetTextureBlendMode(native->dragTexture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureAlphaMod(native->dragTexture, 160);
+            }
+        }
+        if (native->dragTexture != nullptr) {
+            SDL_RenderCopy(native->renderer, native->dragTexture, nullptr, &rect);
+        } else if (rect.w > 0 && rect.h > 0) {
+            SDL_SetRenderDrawColor(native->renderer, 0, 0, 0, 255);
+            SDL_RenderDrawRect(native->renderer, &rect);
+        }
+    }
+    SDL_RenderPresent(native->renderer);
+}
+
+void SDLBackend::SetCursor(const CursorRecord* cursor) {
+    SDL_Cursor* made = nullptr;
+    if (cursor == nullptr || cursor->kind == CursorRecord::kDefault) {
+        made = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    } else if (cursor->kind == CursorRecord::kIBeam) {
+        made = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
+    } else {
+        // SDL's bits mean what the record's do: image 1 is black, mask 1 opaque.
+        made = SDL_CreateCursor(cursor->image, cursor->mask, CursorRecord::kSize,
+                                CursorRecord::kSize, cursor->hotX, cursor->hotY);
+    }
+    if (made == nullptr)
+        return;
+    SDL_SetCursor(made);
+    if (fCursor != nullptr)
+        SDL_FreeCursor(fCursor);
+    fCursor = made;
+}
+
+void SDLBackend::ShowDrag(const DragImage* image, ServerWindow* under, BPoint screenWhere) {
+    const int32 previous = fDragWindow;
+    if (image == nullptr) {
+        fDragging = false;
+        fDragWindow = 0;
+        fDragImage = DragImage();
+    } else {
+        if (!fDragging)
+            fDragImage = *image;
+        fDragging = true;
+        fDragWindow = under != nullptr ? under->id : 0;
+        fDragWhere = screenWhere;
+    }
+    // The drag textures belong to the session that ends or moves on.
+    for (auto& [id, window] : fWindows) {
+        Native* native = NativeOf(*window);
+        if (native != nullptr && native->dragTexture != nullptr && (image == nullptr)) {
+            SDL_DestroyTexture(native->dragTexture);
+            native->dragTexture = nullptr;
+        }
+    }
+    if (auto found = fWindows.find(previous); found != fWindows.end() && previous != fDragWindow)
+        Render(*found->second);
+    if (under != nullptr && fDragging)
+        Render(*under);
+}
+
+status_t SDLBackend::ReadBack(ServerWindow& window, std::vector<uint32>* pixels, int32* width,
+                              int32* height) {
+    Native* native = NativeOf(window);
+    if (native == nullptr || native->renderer == nullptr)
+        return B_NO_INIT;
+    Render(window);
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(native->renderer, &w, &h) != 0 || w <= 0 || h <= 0)
+        return B_ERROR;
+    pixels->assign(size_t(w) * size_t(h), 0);
+    if (SDL_RenderReadPixels(native->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->data(),
+                             w * 4) != 0)
+        return B_ERROR;
+    *width = w;
+    *height = h;
+    return B_OK;
+}
+
+void SDLBackend::Pump(std::vector<BackendEvent>& events, bigtime_t timeout) {
+    std::vector<SDL_Event> raw;
+    SDL_Event event;
+    const int waitMs = int(std::min<bigtime_t>(timeout / 1000, kMaxWaitMs));
+    if (waitMs > 0 ? SDL_WaitEventTimeout(&event, waitMs) : SDL_PollEvent(&event)) {
+        raw.push_back(event);
+        while (SDL_PollEvent(&event))
+            raw.push_back(event);
+    }
+    Translate(raw, events);
+}
+
+void SDLBackend::Translate(const std::vector<SDL_Event>& raw, std::vector<BackendEvent>& events) {
+    const bigtime_t now = system_time();
+    auto screen_point = [this](Uint32 windowId, int x, int y) {
+        int left = 0, top = 0;
+        if (SDL_Window* window = SDL_GetWindowFromID(windowId))
+            SDL_GetWindowPosition(window, &left, &top);
+        (void)this;
+        return BPoint(float(left + x), float(top + y));
+    };
+    std::vector<bool> consumed(raw.size(), false);
+    for (size_t i = 0; i < raw.size(); i++) {
+        if (consumed[i])
+            continue;
+        const SDL_Event& e = raw[i];
+        BackendEvent out;
+        out.when = now;
+        switch (e.type) {
+        case SDL_MOUSEMOTION:
+            // Moves in a row collapse into the last one.
+            if (i + 1 < raw.size() && raw[i + 1].type == SDL_MOUSEMOTION)
+                break;
+            out.type = BackendEvent::kPointerMoved;
+            out.where = screen_point(e.motion.windowID, e.motion.x, e.motion.y);
+            events.push_back(out);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            out.type = BackendEvent::kPointerMoved;
+            out.where = screen_point(e.button.windowID, e.button.x, e.button.y);
+            events.push_back(out);
+            out.type = e.type == SDL_MOUSEBUTTONDOWN ? BackendEvent::kButtonsDown
+                                                     : BackendEvent::kButtonsUp;
+            out.buttons = buttons_of(e.button.button);
+            if (out.buttons != 0)
+                events.push_back(out);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            out.type = BackendEvent::kWheel;
+            const float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            out.dx = sign * float(e.wheel.x);
+            out.dy = -sign * float(e.wheel.y);
+            events.push_back(out);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const SDL_Keysym& keysym = e.key.keysym;
+            out.type = e.type == SDL_KEYDOWN ? BackendEvent::kKeyDown : BackendEvent::kKeyUp;
+            out.key = KeyboardMap::KeyForScancode(keysym.scancode);
+            out.modifiers = KeyboardMap::ModifiersFromSDL(keysym.mod);
+            out.repeat = e.key.repeat != 0;
+            if (KeyboardMap::ModifierForKey(out.key) == 0) {
+                if (e.type == SDL_KEYDOWN && i + 1 < raw.size() &&
+                    raw[i + 1].type == SDL_TEXTINPUT && is_printable(keysym.sym)) {
+                    out.bytes = raw[i + 1].text.text;
+                    consumed[i + 1] = true;
+                } else {
+                    out.bytes = KeyboardMap::BytesForKeycode(keysym.sym, out.modifiers);
+                }
+                out.rawChar = is_printable(keysym.sym) ? int32(keysym.sym)
+                              : out.bytes.empty()      ? 0
+                                                       : int32(uint8(out.bytes[0]));
+            }
+            events.push_back(out);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            // Text that came without its key (an input method).
+            out.type = BackendEvent::kKeyDown;
+            out.bytes = e.text.text;
+            out.modifiers = KeyboardMap::ModifiersFromSDL(SDL_GetModState());
+            events.push_back(out);
+            out.type = BackendEvent::kKeyUp;
+            events.push_back(out);
+            break;
+        case SDL_WINDOWEVENT: {
+            out.window = ServerIdOf(e.window.windowID);
+            if (out.window == 0)
+                break;
+            SDL_Window* native = SDL_GetWindowFromID(e.window.windowID);
+            int x = 0, y = 0, w = 1, h = 1;
+            if (native != nullptr) {
+                SDL_GetWindowPosition(native, &x, &y);
+                SDL_GetWindowSize(native, &w, &h);
+            }
+            out.frame = BRect(float(x), float(y), float(x + w - 1), float(y + h - 1));
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                out.type = BackendEvent::kCloseRequested;
+                events.push_back(out);
+                break;
+            case SDL_WINDOWEVENT_MOVED:
+                out.type = BackendEvent::kWindowMoved;
+                events.push_back(out);
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                out.type = BackendEvent::kWindowResized;
+                events.push_back(out);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                out.type = BackendEvent::kWindowFocus;
+                out.active = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+                events.push_back(out);
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_RESTORED:
+                out.type = BackendEvent::kWindowMinimized;
+                out.active = e.window.event == SDL_WINDOWEVENT_MINIMIZED;
+                events.push_back(out);
+                break;
+            case SDL_WINDOWEVENT_LEAVE: {
+                // No motion comes once the pointer is off our windows: where
+                // it went tells the server it left.
+                int px = 0, py = 0;
+                SDL_GetGlobalMouseState(&px, &py);
+                out.type = BackendEvent::kPointerMoved;
+                out.where = BPoint(float(px), float(py));
+                events.push_back(out);
+                break;
+            }
+            case SDL_WINDOWEVENT_EXPOSED:
+                if (auto found = fWindows.find(out.window); found != fWindows.end())
+                    Render(*found->second);
+                break;
+            default:
+                break;
+            }
+            break;
+        }
+        case SDL_DROPBEGIN:
+            fDroppedPaths.clear();
+            break;
+        case SDL_DROPFILE:
+        case SDL_DROPCOMPLETE: {
+            if (e.type == SDL_DROPFILE && e.drop.file != nullptr) {
+                fDroppedPaths.emplace_back(e.drop.file);
+                SDL_free(e.drop.file);
+            }
+            const bool grouped =
+                e.type == SDL_DROPFILE && i + 1 < raw.size() &&
+                (raw[i + 1].type == SDL_DROPFILE || raw[i + 1].type == SDL_DROPCOMPLETE);
+            if (grouped || fDroppedPaths.empty())
+                break;
+            int x = 0, y = 0;
+            SDL_GetGlobalMouseState(&x, &y);
+            out.type = BackendEvent::kDropFiles;
+            out.window = ServerIdOf(e.drop.windowID);
+            out.where = BPoint(float(x), float(y));
+            out.paths = std::move(fDroppedPaths);
+            fDroppedPaths.clear();
+            events.push_back(out);
+            break;
+        }
+        case SDL_DISPLAYEVENT: {
+            SDL_Rect bounds;
+            if (SDL_GetDisplayBounds(0, &bounds) == 0) {
+                fFrame = BRect(float(bounds.x), float(bounds.y), float(bounds.x + bounds.w - 1),
+                               float(bounds.y + bounds.h - 1));
+                out.type = BackendEvent::kScreenChanged;
+                out.frame = fFrame;
+                events.push_back(out);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace BPrivate

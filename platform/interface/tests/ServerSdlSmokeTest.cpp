@@ -1,0 +1,115 @@
+// The SDL2 backend on a real X display (run under xvfb-run): two windows
+// open, show presented pixels on the screen and in the composed capture.
+#include "ServerFixture.h"
+
+#include <Bitmap.h>
+#include <InterfaceDefs.h>
+#include <private/interface/HeadlessDisplay.h>
+
+#include <DisplayServer.h>
+#include <ServerCore.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace server_test;
+using BPrivate::DisplayServer;
+
+namespace {
+
+// Runs before main(), whose test set-up only asks for headless when nothing
+// was chosen yet.
+const bool kWantsSdl = [] {
+    setenv("CORVANE_DISPLAY", "sdl", 1);
+    return true;
+}();
+
+uint32 pixel(const BBitmap& bitmap, int32 x, int32 y) {
+    const auto* bits = static_cast<const uint8*>(bitmap.Bits());
+    return reinterpret_cast<const uint32*>(bits + ptrdiff_t(y) * bitmap.BytesPerRow())[x];
+}
+
+// Skips where there is no X display or SDL cannot open it.
+class ServerSdlSmoke : public ::testing::Test {
+protected:
+    void SetUp() override {
+        (void)kWantsSdl;
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0')
+            GTEST_SKIP() << "no X display";
+        if (DisplayServer::Default().IsHeadless())
+            GTEST_SKIP() << "SDL could not open the display";
+    }
+};
+
+} // namespace
+
+TEST_F(ServerSdlSmoke, TwoWindowsShowWhatTheyPresent) {
+    auto& server = DisplayServer::Default();
+
+    TestWindow left(BRect(20, 40, 219, 189));
+    TestWindow right(BRect(300, 40, 459, 189));
+    left.Fill(0xffff0000u);
+    left.Fill(0xff00ff00u, BRect(10, 10, 29, 19));
+    right.Fill(0xff0000ffu);
+    ASSERT_EQ(BPrivate::headless::WaitForIdle(10000000), B_OK);
+
+    // What SDL really shows in each window.
+    BBitmap shown(BRect(0, 0, 199, 149), B_RGB32);
+    ASSERT_EQ(server.Core().ReadBack(left.Id(), &shown), B_OK);
+    EXPECT_EQ(pixel(shown, 0, 0), 0xffff0000u);
+    EXPECT_EQ(pixel(shown, 15, 15), 0xff00ff00u);
+    EXPECT_EQ(pixel(shown, 199, 149), 0xffff0000u);
+    BBitmap shownRight(BRect(0, 0, 159, 149), B_RGB32);
+    ASSERT_EQ(server.Core().ReadBack(right.Id(), &shownRight), B_OK);
+    EXPECT_EQ(pixel(shownRight, 80, 80), 0xff0000ffu);
+
+    // The composed capture puts both where the windows are.
+    BBitmap screen(BRect(0, 0, 499, 299), B_RGB32);
+    ASSERT_EQ(server.ReadScreen(&screen), B_OK);
+    const BPoint origin = server.ScreenFrame().LeftTop();
+    EXPECT_EQ(pixel(screen, int32(20 - origin.x), int32(40 - origin.y)), 0xffff0000u);
+    EXPECT_EQ(pixel(screen, int32(35 - origin.x), int32(55 - origin.y)), 0xff00ff00u);
+    EXPECT_EQ(pixel(screen, int32(400 - origin.x), int32(100 - origin.y)), 0xff0000ffu);
+    BBitmap window(BRect(0, 0, 159, 149), B_RGB32);
+    ASSERT_EQ(server.ReadWindow(right.Id(), &window), B_OK);
+    EXPECT_EQ(pixel(window, 159, 149), 0xff0000ffu);
+}
+
+TEST_F(ServerSdlSmoke, TheDragImageFollowsThePointerOverOurWindows) {
+    auto& server = DisplayServer::Default();
+    using namespace BPrivate::headless;
+
+    TestWindow source(BRect(20, 40, 219, 189));
+    TestWindow target(BRect(300, 40, 459, 189));
+    source.Fill(0xff000000u);
+    target.Fill(0xff0000ffu);
+    MoveMouse(BPoint(50, 60));
+    PressButtons(B_PRIMARY_MOUSE_BUTTON);
+    ASSERT_EQ(WaitForIdle(10000000), B_OK);
+
+    BBitmap image(BRect(0, 0, 19, 19), B_RGB32);
+    std::fill_n(static_cast<uint32*>(image.Bits()), image.BitsLength() / 4, 0xffffffffu);
+    BMessage drag('DRAG');
+    ASSERT_EQ(
+        server.StartDrag(source.Id(), drag, &image, image.Bounds(), BPoint(10, 10), BMessenger()),
+        B_OK);
+    MoveMouse(BPoint(380, 110));
+    ASSERT_EQ(WaitForIdle(10000000), B_OK);
+
+    BBitmap shown(BRect(0, 0, 159, 149), B_RGB32);
+    ASSERT_EQ(server.Core().ReadBack(target.Id(), &shown), B_OK);
+    // Under the pointer the white image shows over the blue window, half
+    // see-through; away from it the window is as presented.
+    const uint32 under = pixel(shown, 80, 70);
+    EXPECT_GT((under >> 16) & 0xff, 0x40u);
+    EXPECT_EQ(pixel(shown, 5, 5), 0xff0000ffu);
+
+    ReleaseButtons(B_PRIMARY_MOUSE_BUTTON);
+    ASSERT_EQ(WaitForIdle(10000000), B_OK);
+    EXPECT_EQ(target.Got('DRAG').size(), 1u);
+    ASSERT_EQ(server.Core().ReadBack(target.Id(), &shown), B_OK);
+    EXPECT_EQ(pixel(shown, 80, 70), 0xff0000ffu);
+}
