@@ -86,7 +86,7 @@ status_t interruptible_wait(std::condition_variable& condition, std::unique_lock
         // caller's lock, so nobody else is blocked while it is suspended.
         lock.unlock();
         try {
-            suspend_self(self);
+            suspend_on_request(self);
         } catch (...) {
             lock.lock();
             throw;
@@ -114,7 +114,7 @@ bool thread_kill_pending() {
 void check_thread_killed() {
     ThreadRecord& self = current_thread_record();
     if (!self.unwinding && self.suspendRequested.load() && !self.killed.load())
-        suspend_self(self);
+        suspend_on_request(self);
     if (self.killed.load() && !self.unwinding) {
         self.unwinding = true;
         throw thread_killed{};

@@ -266,15 +266,32 @@ std::shared_ptr<ThreadRecord> find_thread_record(thread_id thread) {
     return found == table.threads.end() ? nullptr : found->second;
 }
 
-status_t suspend_self(ThreadRecord& self) {
-    std::unique_lock lock(self.mutex);
-    self.suspendRequested.store(false);
+namespace {
+
+status_t wait_for_resume(ThreadRecord& self, std::unique_lock<std::mutex>& lock) {
     ShownState shown(self, B_THREAD_SUSPENDED);
     const status_t status = wait_without_suspension(self, self.condition, lock, B_INFINITE_TIMEOUT,
                                                     [&] { return self.resumePending; });
     if (status == B_OK)
         self.resumePending = false;
     return status;
+}
+
+} // namespace
+
+status_t suspend_self(ThreadRecord& self) {
+    std::unique_lock lock(self.mutex);
+    self.suspendRequested.store(false);
+    return wait_for_resume(self, lock);
+}
+
+status_t suspend_on_request(ThreadRecord& self) {
+    std::unique_lock lock(self.mutex);
+    // The request was seen without the lock: a resume_thread in between
+    // cancelled it, and stopping now would wait for a resume that never comes.
+    if (!self.suspendRequested.exchange(false))
+        return B_OK;
+    return wait_for_resume(self, lock);
 }
 
 } // namespace BPrivate

@@ -69,9 +69,11 @@ struct ThreadRecord {
 ThreadRecord& current_thread_record();
 std::shared_ptr<ThreadRecord> find_thread_record(thread_id thread);
 
-// Blocks the calling thread until resumed (used by suspend_thread and by a
-// suspension that another thread requested). Throws thread_killed as
-// interruptible_wait does.
+// Blocks the calling thread until resumed (suspend_thread of itself). Throws
+// thread_killed as interruptible_wait does.
 status_t suspend_self(ThreadRecord& self);
+// Stops the calling thread for the suspend another thread asked for, unless
+// a resume cancelled that request since it was seen.
+status_t suspend_on_request(ThreadRecord& self);
 
 } // namespace BPrivate

@@ -442,3 +442,31 @@ TEST(ThreadDeathTest, WaitingForAThreadFromAnExitHandlerIsSafe) {
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+// A resume that comes while the thread is on its way to honour the suspend
+// cancels it; the thread must never stop for good.
+TEST(ThreadTest, SuspendAndResumeAtOnceNeverLeaveTheThreadStopped) {
+    struct Shared {
+        sem_id done;
+        std::atomic<bool> stop{false};
+    } shared{create_sem(0, "done"), {}};
+    const thread_id worker = spawn_thread(
+        [](void* data) -> int32 {
+            auto* shared = static_cast<Shared*>(data);
+            while (!shared->stop.load())
+                snooze(1);
+            release_sem(shared->done);
+            return 0;
+        },
+        "busy", B_NORMAL_PRIORITY, &shared);
+    ASSERT_EQ(resume_thread(worker), B_OK);
+    for (int round = 0; round < 2000; ++round) {
+        ASSERT_EQ(suspend_thread(worker), B_OK);
+        ASSERT_EQ(resume_thread(worker), B_OK);
+    }
+    shared.stop.store(true);
+    EXPECT_EQ(acquire_sem_etc(shared.done, 1, B_RELATIVE_TIMEOUT, 5000000), B_OK);
+    status_t result = 0;
+    wait_for_thread(worker, &result);
+    delete_sem(shared.done);
+}
