@@ -1,6 +1,7 @@
 #include <View.h>
 
 #include <Bitmap.h>
+#include <Button.h>
 #include <Message.h>
 #include <String.h>
 #include <Window.h>
@@ -184,9 +185,13 @@ void BView::KeyDown(const char* bytes, int32 numBytes) {
             return;
         }
     }
-    // Unhandled keys go up the hierarchy, as other messages do.
+    // Unhandled keys go up the hierarchy, as other messages do; an Enter
+    // nobody took goes to the window's default button.
     if (fParent != NULL && fWindow != NULL && fParent != fWindow->fTopView.get())
         fParent->KeyDown(bytes, numBytes);
+    else if (numBytes == 1 && bytes[0] == B_ENTER && fWindow->DefaultButton() != NULL &&
+             fWindow->DefaultButton() != this)
+        fWindow->DefaultButton()->KeyDown(bytes, numBytes);
 }
 
 void BView::KeyUp(const char* bytes, int32 numBytes) {

@@ -4,6 +4,7 @@
 #include <Application.h>
 #include <Autolock.h>
 #include <Bitmap.h>
+#include <Button.h>
 #include <Message.h>
 #include <MessageRunner.h>
 #include <Messenger.h>
@@ -11,6 +12,7 @@
 #include <private/app/ApplicationPrivate.h>
 
 #include "DisplayServer.h"
+#include "MenuShortcutHook.h"
 #include "OffscreenWindow.h"
 #include "Painter.h"
 #include "ViewPrivate.h"
@@ -35,6 +37,8 @@ struct WindowShortcut {
     BMessenger messenger; // to a target in another looper
     bool toApplication;
 };
+
+MenuShortcutHook gMenuShortcutHook = NULL;
 
 } // namespace BPrivate
 
@@ -809,6 +813,8 @@ void BWindow::HandleKey(BMessage* message) {
     case B_KEY_DOWN:
         if (target != NULL && bytes != NULL)
             target->KeyDown(bytes, length);
+        else if (bytes != NULL && bytes[0] == B_ENTER && length == 1 && fDefaultButton != NULL)
+            fDefaultButton->KeyDown(bytes, length);
         else if (bytes != NULL && bytes[0] == B_TAB &&
                  (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY)) == 0)
             MoveFocus((modifiers & B_SHIFT_KEY) != 0);
@@ -842,6 +848,9 @@ bool BWindow::HandleShortcut(BMessage* message) {
     if (key < 128)
         key = static_cast<uint32>(std::tolower(static_cast<int>(key)));
     const uint32 held = static_cast<uint32>(modifiers) & kShortcutModifiers;
+    // The items of the window's menus come before its own shortcuts.
+    if (BPrivate::gMenuShortcutHook != NULL && BPrivate::gMenuShortcutHook(this, key, held))
+        return true;
     for (const auto& shortcut : fShortcuts) {
         if (shortcut->key != key || shortcut->modifiers != held)
             continue;
@@ -1422,7 +1431,16 @@ bool BWindow::HasShortcut(uint32 key, uint32 modifiers) {
 }
 
 void BWindow::SetDefaultButton(BButton* button) {
+    if (button == fDefaultButton)
+        return;
+    // The buttons redraw with or without the heavier border; each one's
+    // MakeDefault calls back here and stops at the check above.
+    BButton* previous = fDefaultButton;
     fDefaultButton = button;
+    if (previous != NULL)
+        previous->MakeDefault(false);
+    if (button != NULL)
+        button->MakeDefault(true);
 }
 
 BButton* BWindow::DefaultButton() const {

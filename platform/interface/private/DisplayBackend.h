@@ -8,6 +8,7 @@
 #include <BackendEvent.h>
 #include <ServerWindow.h>
 
+#include <string>
 #include <vector>
 
 namespace BPrivate {
@@ -45,6 +46,17 @@ public:
     virtual status_t ReadBack(ServerWindow& window, std::vector<uint32>* pixels, int32* width,
                               int32* height) {
         (void)window, (void)pixels, (void)width, (void)height;
+        return B_NOT_SUPPORTED;
+    }
+
+    // The desktop's text clipboard (UTF-8); B_NOT_SUPPORTED by default.
+    virtual status_t SetClipboardText(const std::string& text) {
+        (void)text;
+        return B_NOT_SUPPORTED;
+    }
+    // B_NAME_NOT_FOUND when the desktop clipboard holds no text.
+    virtual status_t GetClipboardText(std::string* text) {
+        (void)text;
         return B_NOT_SUPPORTED;
     }
 

@@ -98,6 +98,11 @@ public:
     // that did not come from the server.
     void NoteHandled(const BMessage* message);
 
+    // The desktop's text clipboard (UTF-8). GetClipboardText answers
+    // B_NAME_NOT_FOUND when it holds no text.
+    status_t SetClipboardText(const std::string& text);
+    status_t GetClipboardText(std::string* text);
+
     // Stops the server thread and closes the backend; used at exit.
     void Shutdown();
 

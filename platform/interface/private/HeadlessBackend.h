@@ -29,6 +29,19 @@ public:
     void SetCursor(const CursorRecord*) override {}
     void ShowDrag(const DragImage*, ServerWindow*, BPoint) override {}
 
+    // A text of its own stands for the desktop clipboard.
+    status_t SetClipboardText(const std::string& text) override {
+        fClipboardText = text;
+        fHasClipboardText = true;
+        return B_OK;
+    }
+    status_t GetClipboardText(std::string* text) override {
+        if (!fHasClipboardText)
+            return B_NAME_NOT_FOUND;
+        *text = fClipboardText;
+        return B_OK;
+    }
+
     void Pump(std::vector<BackendEvent>& events, bigtime_t timeout) override;
     void Wake() override;
 
@@ -40,6 +53,8 @@ private:
     std::mutex fMutex;
     std::condition_variable fWoken;
     bool fWakePending = false;
+    std::string fClipboardText; // server thread only
+    bool fHasClipboardText = false;
 };
 
 } // namespace BPrivate

@@ -40,6 +40,9 @@ public:
     status_t ReadBack(ServerWindow& window, std::vector<uint32>* pixels, int32* width,
                       int32* height) override;
 
+    status_t SetClipboardText(const std::string& text) override;
+    status_t GetClipboardText(std::string* text) override;
+
     void Pump(std::vector<BackendEvent>& events, bigtime_t timeout) override;
     void Wake() override {}
 

@@ -80,6 +80,11 @@ public:
 
     void NoteHandled(const BMessage* message);
 
+    // The desktop's text clipboard, through the backend on the server thread;
+    // waits for the answer.
+    status_t SetClipboardText(const std::string& text);
+    status_t GetClipboardText(std::string* text);
+
     // Queues input to be routed on the server's thread as if it came from
     // the screen.
     void Inject(BackendEvent event);
@@ -94,6 +99,8 @@ private:
     // The backend learns on the server thread that the window changed, if it
     // still exists by then.
     void QueueWindowChanged(int32 id);
+    // False once Stop began: queued commands would never run.
+    bool AcceptsCommands();
     // Waits until every command queued so far has run.
     bool Barrier(bigtime_t deadline);
 

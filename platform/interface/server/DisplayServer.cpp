@@ -1,5 +1,6 @@
 #include "DisplayServer.h"
 
+#include "DesktopClipboard.h"
 #include "ServerCore.h"
 
 #include <Cursor.h>
@@ -32,6 +33,8 @@ DisplayServer& DisplayServer::Default() {
         BPrivate::ApplicationAccess::SetCursorHooks(
             {[](const void* record) { set_cursor(record); },
              [](const BCursor* cursor) { BCursor::SetCurrent(cursor); }});
+        // be_clipboard's text reaches the desktop's clipboard and back.
+        install_desktop_clipboard();
     });
     return *sServer;
 }
@@ -137,6 +140,14 @@ int32 DisplayServer::WindowFor(const BLooper* looper) const {
 
 void DisplayServer::NoteHandled(const BMessage* message) {
     fCore->NoteHandled(message);
+}
+
+status_t DisplayServer::SetClipboardText(const std::string& text) {
+    return fCore->SetClipboardText(text);
+}
+
+status_t DisplayServer::GetClipboardText(std::string* text) {
+    return fCore->GetClipboardText(text);
 }
 
 } // namespace BPrivate

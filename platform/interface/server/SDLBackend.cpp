@@ -293,6 +293,25 @@ void SDLBackend::ShowDrag(const DragImage* image, ServerWindow* under, BPoint sc
         Render(*under);
 }
 
+status_t SDLBackend::SetClipboardText(const std::string& text) {
+    if (!fStarted)
+        return B_NO_INIT;
+    return SDL_SetClipboardText(text.c_str()) == 0 ? B_OK : B_ERROR;
+}
+
+status_t SDLBackend::GetClipboardText(std::string* text) {
+    if (!fStarted)
+        return B_NO_INIT;
+    if (!SDL_HasClipboardText())
+        return B_NAME_NOT_FOUND;
+    char* got = SDL_GetClipboardText();
+    if (got == nullptr)
+        return B_ERROR;
+    *text = got;
+    SDL_free(got);
+    return B_OK;
+}
+
 status_t SDLBackend::ReadBack(ServerWindow& window, std::vector<uint32>* pixels, int32* width,
                               int32* height) {
     Native* native = NativeOf(window);

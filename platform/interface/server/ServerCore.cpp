@@ -763,6 +763,73 @@ bool ServerCore::CaughtUpLocked() const {
     return true;
 }
 
+namespace {
+
+// One answer of the backend, handed from the server thread to the caller.
+struct ClipboardCall {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    status_t status = B_ERROR;
+    std::string text;
+};
+
+constexpr bigtime_t kClipboardTimeout = 2000000;
+
+} // namespace
+
+bool ServerCore::AcceptsCommands() {
+    std::lock_guard<std::mutex> lock(fCommandMutex);
+    return !fStopping;
+}
+
+status_t ServerCore::SetClipboardText(const std::string& text) {
+    if (std::this_thread::get_id() == fThread.get_id())
+        return fBackend->SetClipboardText(text);
+    if (!AcceptsCommands())
+        return B_NO_INIT;
+    auto call = std::make_shared<ClipboardCall>();
+    call->text = text;
+    Queue([this, call] {
+        const status_t status = fBackend->SetClipboardText(call->text);
+        std::lock_guard<std::mutex> lock(call->mutex);
+        call->status = status;
+        call->finished = true;
+        call->done.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(call->mutex);
+    if (!call->done.wait_for(lock, std::chrono::microseconds(kClipboardTimeout),
+                             [&] { return call->finished; }))
+        return B_TIMED_OUT;
+    return call->status;
+}
+
+status_t ServerCore::GetClipboardText(std::string* text) {
+    if (text == nullptr)
+        return B_BAD_VALUE;
+    if (std::this_thread::get_id() == fThread.get_id())
+        return fBackend->GetClipboardText(text);
+    if (!AcceptsCommands())
+        return B_NO_INIT;
+    auto call = std::make_shared<ClipboardCall>();
+    Queue([this, call] {
+        std::string got;
+        const status_t status = fBackend->GetClipboardText(&got);
+        std::lock_guard<std::mutex> lock(call->mutex);
+        call->status = status;
+        call->text = std::move(got);
+        call->finished = true;
+        call->done.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(call->mutex);
+    if (!call->done.wait_for(lock, std::chrono::microseconds(kClipboardTimeout),
+                             [&] { return call->finished; }))
+        return B_TIMED_OUT;
+    if (call->status == B_OK)
+        *text = call->text;
+    return call->status;
+}
+
 void ServerCore::NoteHandled(const BMessage* message) {
     int32 id;
     int64 seq;
