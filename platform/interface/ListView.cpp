@@ -548,13 +548,8 @@ void BListView::TargetedByScrollView(BScrollView* scrollView) {
 }
 
 void BListView::ScrollTo(BPoint where) {
+    // The bars follow through BView::ScrollTo.
     BView::ScrollTo(where);
-    if (fScrollView == NULL)
-        return;
-    if (BScrollBar* bar = fScrollView->ScrollBar(B_VERTICAL))
-        bar->SetValue(where.y);
-    if (BScrollBar* bar = fScrollView->ScrollBar(B_HORIZONTAL))
-        bar->SetValue(where.x);
 }
 
 void BListView::FixupScrollBar() {

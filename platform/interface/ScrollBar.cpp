@@ -26,9 +26,28 @@ BScrollBar::BScrollBar(BRect frame, const char* name, BView* target, float min, 
       fTarget(target), fMin(min), fMax(std::max(min, max)), fValue(min), fProportion(0),
       fSmallStep(1), fLargeStep(10), fOrientation(direction), fDragging(false), fDragOffset(0) {
     SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+    fTarget = NULL;
+    LinkTarget(target);
 }
 
-BScrollBar::~BScrollBar() = default;
+BScrollBar::~BScrollBar() {
+    LinkTarget(NULL);
+}
+
+void BScrollBar::LinkTarget(BView* target) {
+    if (fTarget != NULL) {
+        BScrollBar*& slot =
+            fOrientation == B_VERTICAL ? fTarget->fVerticalBar : fTarget->fHorizontalBar;
+        if (slot == this)
+            slot = NULL;
+    }
+    fTarget = target;
+    if (fTarget != NULL) {
+        BScrollBar*& slot =
+            fOrientation == B_VERTICAL ? fTarget->fVerticalBar : fTarget->fHorizontalBar;
+        slot = this;
+    }
+}
 
 void BScrollBar::AttachedToWindow() {
     BView::AttachedToWindow();
@@ -119,14 +138,14 @@ void BScrollBar::GetSteps(float* smallStep, float* largeStep) const {
 }
 
 void BScrollBar::SetTarget(BView* target) {
-    fTarget = target;
+    LinkTarget(target);
 }
 
 void BScrollBar::SetTarget(const char* targetName) {
     BView* found = NULL;
     if (targetName != NULL && Window() != NULL)
         found = Window()->FindView(targetName);
-    fTarget = found;
+    LinkTarget(found);
 }
 
 void BScrollBar::StepBy(float delta) {

@@ -1,5 +1,7 @@
 #include <View.h>
 
+#include <ScrollBar.h>
+
 #include <Bitmap.h>
 #include <Button.h>
 #include <Message.h>
@@ -123,6 +125,9 @@ void BView::InitData(BRect frame, const char* /*name*/, uint32 resizingMode, uin
 }
 
 BView::~BView() {
+    for (BScrollBar* bar : {fHorizontalBar, fVerticalBar})
+        if (bar != NULL)
+            bar->fTarget = NULL;
     // Deleting an attached view would leave the window with dangling
     // pointers; take it out first.
     if (fWindow != NULL || fParent != NULL)
@@ -509,12 +514,22 @@ void BView::ScrollTo(BPoint where) {
         fScrollOrigin = where;
         if (fWindow != NULL)
             fWindow->GeometryChanged();
-        return;
+    } else {
+        const BRect visible = VisibleInWindow();
+        fScrollOrigin = where;
+        fWindow->GeometryChanged();
+        fWindow->ScrollPixels(visible, delta);
     }
-    const BRect visible = VisibleInWindow();
-    fScrollOrigin = where;
-    fWindow->GeometryChanged();
-    fWindow->ScrollPixels(visible, delta);
+    // A bar's SetValue does nothing when it is there already, so a scroll
+    // that the bar itself made does not come back to this view.
+    if (fHorizontalBar != NULL)
+        fHorizontalBar->SetValue(where.x);
+    if (fVerticalBar != NULL)
+        fVerticalBar->SetValue(where.y);
+}
+
+BScrollBar* BView::ScrollBar(orientation direction) const {
+    return direction == B_VERTICAL ? fVerticalBar : fHorizontalBar;
 }
 
 uint32 BView::ResizingMode() const {

@@ -4,7 +4,8 @@
 // (by the arrows, the trough, the knob, the wheel or a call) calls
 // ValueChanged, which scrolls the target. A target that scrolls itself
 // keeps the bar in step through SetValue, which does nothing when the value
-// is already there, so the two never loop.
+// is already there, so the two never loop; BView::ScrollTo does that for
+// every view that is a bar's target.
 #pragma once
 
 #include <View.h>
@@ -17,8 +18,8 @@ constexpr float B_H_SCROLL_BAR_HEIGHT = 14.0f;
 
 class BScrollBar : public BView {
 public:
-    // target is borrowed (NULL for none); it must outlive the bar or be
-    // reset with SetTarget(NULL).
+    // target is borrowed (NULL for none); a target that goes first leaves
+    // the bar without one.
     BScrollBar(BRect frame, const char* name, BView* target, float min, float max,
                orientation direction);
     ~BScrollBar() override;
@@ -50,9 +51,13 @@ public:
     BRect KnobFrame() const;
 
 private:
+    friend class BView; // a target that goes first unlinks its bars
+
     float Length() const;
     float ArrowLength() const;
     void StepBy(float delta);
+    // Links the bar to target's slot for its axis (and out of the old one's).
+    void LinkTarget(BView* target);
 
     BView* fTarget; // borrowed
     float fMin;

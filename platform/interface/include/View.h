@@ -23,6 +23,7 @@
 class BBitmap;
 class BCursor;
 class BMessage;
+class BScrollBar;
 class BScrollView;
 class BString;
 class BWindow;
@@ -161,6 +162,9 @@ public:
     // Geometry. Frame in the parent's coordinates, bounds in the view's own.
     BRect Frame() const;
     BRect Bounds() const;
+    // The bar that scrolls this view on that axis (the one whose target it
+    // is), or NULL; ScrollTo keeps it in step.
+    BScrollBar* ScrollBar(orientation direction) const;
     void MoveBy(float dx, float dy);
     void MoveTo(BPoint where);
     void MoveTo(float x, float y);
@@ -315,6 +319,7 @@ public:
 
 private:
     friend class BWindow;
+    friend class BScrollBar;
     friend class BPrivate::ViewAccess;
 
     void InitData(BRect frame, const char* name, uint32 resizingMode, uint32 flags);
@@ -378,4 +383,8 @@ private:
     uint32 fStateSerial; // changes with every state change
     bool fMouseInside;   // for transit codes
     int32 fAttachState;  // 0, 1 AttachedToWindow called, 2 AllAttached too
+    // The bars whose target this view is (borrowed; each bar unlinks itself
+    // when it goes, and this view unlinks them when it goes first).
+    BScrollBar* fHorizontalBar = NULL;
+    BScrollBar* fVerticalBar = NULL;
 };

@@ -320,6 +320,35 @@ TEST(ListView, ScrollBarFollowsTheList) {
     });
 }
 
+// Any view a bar targets keeps the bar in step when it scrolls itself, and
+// either of the two may go first.
+TEST(ScrollBarTarget, FollowsAnyViewAndUnlinksWhicheverGoesFirst) {
+    BView content(BRect(0, 0, 99, 99), "content", B_FOLLOW_NONE, 0);
+    {
+        BScrollBar bar(BRect(0, 0, 13, 99), "bar", &content, 0, 400, B_VERTICAL);
+        EXPECT_EQ(content.ScrollBar(B_VERTICAL), &bar);
+        EXPECT_EQ(content.ScrollBar(B_HORIZONTAL), nullptr);
+        content.ScrollTo(BPoint(0, 120));
+        EXPECT_EQ(bar.Value(), 120);
+        bar.SetValue(40); // the bar scrolls the view
+        EXPECT_EQ(content.Bounds().top, 40);
+        bar.SetTarget(static_cast<BView*>(nullptr));
+        EXPECT_EQ(content.ScrollBar(B_VERTICAL), nullptr);
+        bar.SetTarget(&content);
+    }
+    EXPECT_EQ(content.ScrollBar(B_VERTICAL), nullptr);
+
+    BScrollBar bar(BRect(0, 0, 99, 13), "bar", nullptr, 0, 400, B_HORIZONTAL);
+    {
+        BView gone(BRect(0, 0, 99, 99), "gone", B_FOLLOW_NONE, 0);
+        bar.SetTarget(&gone);
+        EXPECT_EQ(gone.ScrollBar(B_HORIZONTAL), &bar);
+    }
+    EXPECT_EQ(bar.Target(), nullptr);
+    bar.SetValue(10); // nothing left to scroll
+    EXPECT_EQ(bar.Value(), 10);
+}
+
 TEST(ListView, WheelAndArrowsScroll) {
     ListWindow w(B_SINGLE_SELECTION_LIST, 40);
     BMessage wheel(B_MOUSE_WHEEL_CHANGED);
