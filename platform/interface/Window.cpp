@@ -57,9 +57,11 @@ constexpr uint32 kShortcutModifiers =
 // The application's list of windows, for quitting them and counting them.
 class WindowRegistry {
 public:
+    // Never destroyed: window threads may still take themselves out while
+    // the process exits.
     static WindowRegistry& Default() {
-        static WindowRegistry registry;
-        return registry;
+        static WindowRegistry* registry = new WindowRegistry;
+        return *registry;
     }
 
     void Add(BWindow* window) {
