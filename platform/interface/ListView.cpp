@@ -547,11 +547,6 @@ void BListView::TargetedByScrollView(BScrollView* scrollView) {
     FixupScrollBar();
 }
 
-void BListView::ScrollTo(BPoint where) {
-    // The bars follow through BView::ScrollTo.
-    BView::ScrollTo(where);
-}
-
 void BListView::FixupScrollBar() {
     if (fScrollView == NULL)
         return;
@@ -670,12 +665,7 @@ void BListView::MoveSelectionTo(int32 index, bool extend) {
     index = std::clamp<int32>(index, 0, CountItems() - 1);
     DoSelect(index, extend ? static_cast<uint32>(B_SHIFT_KEY) : 0u, true);
     fLastSelected = index;
-    const BRect frame = ItemFrame(index);
-    const BRect bounds = Bounds();
-    if (frame.top < bounds.top)
-        ScrollTo(BPoint(bounds.left, frame.top));
-    else if (frame.bottom > bounds.bottom)
-        ScrollTo(BPoint(bounds.left, std::max(0.0f, frame.bottom - bounds.Height())));
+    ScrollToSelection();
 }
 
 void BListView::KeyDown(const char* bytes, int32 numBytes) {

@@ -36,8 +36,6 @@ public:
     void KeyDown(const char* bytes, int32 numBytes) override;
     void MakeFocus(bool focus = true) override;
     void TargetedByScrollView(BScrollView* scrollView) override;
-    void ScrollTo(BPoint where) override;
-    using BView::ScrollTo;
     void SetFont(const BFont* font, uint32 mask = B_FONT_ALL) override;
     void MessageReceived(BMessage* message) override;
     void GetPreferredSize(float* width, float* height) override;
