@@ -17,10 +17,13 @@ extern "C" const char* __lsan_default_suppressions() {
 
 // pango matches fonts on worker threads of its own and orders them with GLib's
 // futex-based locks, which ThreadSanitizer does not see; races inside those
-// libraries are theirs. Our own state (the caches and the layouts) is still
-// checked: every use of it is in our code, under fLock.
+// libraries are theirs (harfbuzz also frees its language table from an exit
+// handler, after window threads read it under fLock). Our own state (the
+// caches and the layouts) is still checked: every use of it is in our code,
+// under fLock.
 extern "C" const char* __tsan_default_suppressions() {
-    return "race:libfontconfig.so\nrace:libpangoft2-1.0.so\nrace:libpango-1.0.so\n";
+    return "race:libfontconfig.so\nrace:libpangoft2-1.0.so\nrace:libpango-1.0.so\n"
+           "race:libharfbuzz.so\n";
 }
 
 namespace BPrivate {

@@ -5,6 +5,7 @@
 #include <Autolock.h>
 #include <Bitmap.h>
 #include <Button.h>
+#include <List.h>
 #include <Message.h>
 #include <MessageRunner.h>
 #include <Messenger.h>
@@ -790,6 +791,16 @@ void BWindow::HandleMouse(BMessage* message) {
 void BWindow::DeliverMoved(BView* view, BMessage* message, BPoint where, uint32 transit,
                            const BMessage* dragMessage) {
     ReplaceWhere(message, view, where);
+    // The view's own filters see the move that reaches it, with its own
+    // transit, as they see every message sent to the view.
+    if (BList* filters = view->FilterList(); filters != NULL && !filters->IsEmpty()) {
+        BMessage copy(*message);
+        copy.RemoveName("be:transit");
+        copy.AddInt32("be:transit", static_cast<int32>(transit));
+        BHandler* target = view;
+        if (!RunFilters(filters, &copy, &target))
+            return;
+    }
     view->MouseMoved(where - view->OffsetInWindow(), transit, dragMessage);
 }
 

@@ -115,6 +115,8 @@ private:
     friend class BApplication;
     friend class BHandler;
     friend class BMessenger;
+    // Runs a view's filters on the pointer moves it hands the view itself.
+    friend class BWindow;
 
     void InitData(const char* name, int32 priority, int32 portCapacity);
     static int32 ThreadEntry(void* looper);

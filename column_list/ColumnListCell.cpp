@@ -1,0 +1,6 @@
+#include "ColumnListCell.h"
+
+KColumnListCell::KColumnListCell(uint32 outlineLevel, bool expanded)
+    : KColumnListItem(outlineLevel, expanded) {}
+
+KColumnListCell::~KColumnListCell() = default;
