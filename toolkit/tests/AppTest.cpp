@@ -105,6 +105,17 @@ bool WaitGone(const BMessenger& messenger) {
     return false;
 }
 
+// The count goes down when the window object is destroyed, a moment after its
+// messenger stops answering.
+bool WaitCount(int32 expected) {
+    for (bigtime_t waited = 0; waited < kTimeout; waited += 2000) {
+        if (KApp::my_app_count_windows.load() == expected)
+            return true;
+        snooze(2000);
+    }
+    return KApp::my_app_count_windows.load() == expected;
+}
+
 // Quits a window, from any thread, if it is still there.
 void QuitWindow(const BMessenger& messenger) {
     if (!messenger.LockTarget())
@@ -139,7 +150,7 @@ TEST(KAppCounting, ClosingOneOfTwoKeepsRunningTheQuitItemEndsAll) {
         driver = std::thread([&app, toFirst, toSecond, second, secondFile] {
             toFirst.SendMessage(B_QUIT_REQUESTED);
             EXPECT_TRUE(WaitGone(toFirst));
-            EXPECT_EQ(KApp::my_app_count_windows.load(), 1);
+            EXPECT_TRUE(WaitCount(1));
             EXPECT_EQ(app.quitRequests.load(), 0);
             // The "Quit" item asks the application, which closes the rest.
             if (toSecond.LockTarget()) {
@@ -179,7 +190,7 @@ TEST(KAppCounting, EachWindowCountsDownOnceHoweverItCloses) {
             // A quit request the window accepts.
             toRequested.SendMessage(B_QUIT_REQUESTED);
             EXPECT_TRUE(WaitGone(toRequested));
-            EXPECT_EQ(KApp::my_app_count_windows.load(), 2);
+            EXPECT_TRUE(WaitCount(2));
 
             // A quit request the window refuses counts for nothing.
             refusing->allowQuit = false;
@@ -192,7 +203,7 @@ TEST(KAppCounting, EachWindowCountsDownOnceHoweverItCloses) {
             toBoth.SendMessage(B_QUIT_REQUESTED);
             QuitWindow(toBoth);
             EXPECT_TRUE(WaitGone(toBoth));
-            EXPECT_EQ(KApp::my_app_count_windows.load(), 1);
+            EXPECT_TRUE(WaitCount(1));
             EXPECT_EQ(app.quitRequests.load(), 0);
 
             // Quit() alone on the last window quits the application.
@@ -229,7 +240,7 @@ TEST(KAppSetup, SecondKAppReplacesNothing) {
         const BMessenger messenger(window);
         QuitWindow(messenger);
         EXPECT_TRUE(WaitGone(messenger));
-        EXPECT_EQ(KApp::my_app_count_windows.load(), 0);
+        EXPECT_TRUE(WaitCount(0));
     }
     EXPECT_EQ(my_app, nullptr);
     EXPECT_EQ(KApp::k_app, nullptr);
@@ -249,11 +260,11 @@ TEST(KAppSetup, AWindowOutlivingItsApplicationIsNotCountedByTheNext) {
     ASSERT_TRUE(counted->AddToApp());
     QuitWindow(messenger);
     EXPECT_TRUE(WaitGone(messenger));
-    EXPECT_EQ(KApp::my_app_count_windows.load(), 1);
+    EXPECT_TRUE(WaitCount(1));
     const BMessenger toCounted(counted);
     QuitWindow(toCounted);
     EXPECT_TRUE(WaitGone(toCounted));
-    EXPECT_EQ(KApp::my_app_count_windows.load(), 0);
+    EXPECT_TRUE(WaitCount(0));
 }
 
 TEST(KAppSetup, AddToAppWithoutKAppShowsNothing) {
@@ -279,7 +290,7 @@ TEST(KAppSetup, AddingTwiceCountsOnce) {
     window->Unlock();
     QuitWindow(messenger);
     EXPECT_TRUE(WaitGone(messenger));
-    EXPECT_EQ(KApp::my_app_count_windows.load(), 0);
+    EXPECT_TRUE(WaitCount(0));
     EXPECT_FALSE(app.AddWindow(NULL));
 }
 

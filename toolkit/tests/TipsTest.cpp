@@ -146,8 +146,12 @@ TEST_F(TipsTest, NoTipWhileAButtonIsHeld) {
 
 TEST_F(TipsTest, NoTipWhenTheWindowIsNotInFront) {
     ShownWindow other(BRect(400, 100, 499, 199));
-    other.Show(); // takes the focus
-    window.Locked([&] { ASSERT_FALSE(window->IsActive()); });
+    other.Show(); // takes the focus, once the server has shown it
+    ASSERT_TRUE(WaitUntil([&] {
+        bool active = true;
+        window.Locked([&] { active = window->IsActive(); });
+        return !active;
+    }));
     MoveTo(ScreenMiddle(window, a));
     ASSERT_TRUE(manager.WaitLongerThanAnyDelay());
     EXPECT_EQ(manager->ShownId(), 0);
