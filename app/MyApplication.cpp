@@ -1,0 +1,279 @@
+#include "MyApplication.h"
+
+#include <AppDefs.h>
+#include <Directory.h>
+#include <Entry.h>
+#include <Errors.h>
+#include <FindDirectory.h>
+#include <Message.h>
+#include <OS.h>
+#include <Path.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <strings.h>
+
+#include "BrowserCommands.h"
+#include "CorvanePrefs.h"
+#include "KEncapsuledEntry.h"
+#include "KMainTeam.h"
+#include "KPureEntry.h"
+#include "KVFS_Roster.h"
+#include "MyWindow.h"
+
+bool is_tracker_addon = false;
+
+namespace {
+
+constexpr const char kWindowTitle[] = "cor_vane_window";
+constexpr const char kSign[] = "corvane:sign";
+// A placeholder a drop target made for this drop is at most this old when
+// its reply arrives; an older file is someone's data.
+constexpr time_t kPlaceholderMaxAge = 30;
+
+// The file a drop target made for the data: an empty regular file (never a
+// link or a folder) made moments ago.
+bool IsFreshPlaceholder(const entry_ref& folder, const char* name) {
+    BDirectory directory(&folder);
+    if (directory.InitCheck() != B_OK)
+        return false;
+    BEntry entry(&directory, name, false);
+    struct stat st;
+    if (entry.InitCheck() != B_OK || entry.GetStat(&st) != B_OK)
+        return false;
+    const time_t now = time(NULL);
+    return S_ISREG(st.st_mode) && st.st_size == 0 && st.st_mtime <= now + 1 &&
+           now - st.st_mtime <= kPlaceholderMaxAge;
+}
+
+} // namespace
+
+MyApplication::MyApplication() : KApp(K_CORVANE_SIGNATURE), fServer(false), fLastDragReply(B_OK) {
+    // The FTP, archive, query and web plug-ins are not built yet, so the
+    // roster has none to register: every entry is a local one.
+}
+
+MyApplication::~MyApplication() = default;
+
+void MyApplication::MessageReceived(BMessage* message) {
+    switch (message->what) {
+    case B_COPY_TARGET:
+    case B_MOVE_TARGET:
+        DragReply(message);
+        break;
+    case B_TRASH_TARGET:
+        TrashReply(message);
+        break;
+    case K_ACTION:
+        Action(message);
+        break;
+    case K_NEW_WINDOW:
+        OpenNewWindow();
+        break;
+    case K_OPEN:
+        RefsReceived(message);
+        break;
+    default:
+        KApp::MessageReceived(message);
+    }
+}
+
+void MyApplication::Quit() {
+    main_prefs->Save();
+    KMainTeam::Stop(true);
+    KApp::Quit();
+}
+
+bool MyApplication::QuitRequested() {
+    return BApplication::QuitRequested();
+}
+
+void MyApplication::ReadyToRun() {
+    ChecksMimeTypes();
+    if (my_app_count_windows.load() <= 0 && !fServer)
+        OpenNewWindow();
+}
+
+void MyApplication::ArgvReceived(int32 argc, char** argv) {
+    for (int32 i = 1; i < argc; i++) {
+        const char* argument = argv[i];
+        if (argument == NULL)
+            continue;
+        if (argument[0] != '-') {
+            BEntry entry(argument, false);
+            entry_ref ref;
+            if (entry.InitCheck() == B_OK && entry.Exists() && entry.GetRef(&ref) == B_OK)
+                OpenNewWindow(&ref);
+        } else if (strcmp(argument, "-ftp") == 0) {
+            OpenFtpSessionWindow("New FTP Session...", true);
+        } else if (strcmp(argument, "-server") == 0) {
+            fServer = true;
+        }
+    }
+}
+
+void MyApplication::RefsReceived(BMessage* message) {
+    type_code type = 0;
+    int32 count = 0;
+    if (message->GetInfo("refs", &type, &count) != B_OK || type != B_REF_TYPE)
+        return;
+    const char* mimeType = NULL;
+    const bool info = message->FindString("target:mimetype", &mimeType) == B_OK &&
+                      mimeType != NULL && strcasecmp(mimeType, K_INFO_ADDON_SIGNATURE) == 0;
+    for (int32 i = 0; i < count; i++) {
+        entry_ref ref;
+        if (message->FindRef("refs", i, &ref) != B_OK)
+            continue;
+        if (info)
+            OpenNewScrutelWindow(&ref);
+        else
+            OpenNewWindow(&ref);
+    }
+}
+
+void MyApplication::ChecksMimeTypes() {
+    universal_roster->Init();
+}
+
+MyWindow* MyApplication::OpenNewWindow() {
+    BPath home;
+    if (find_directory(B_USER_DIRECTORY, &home) != B_OK) {
+        fprintf(stderr, "corvane: no home folder, cannot open window\n");
+        return NULL;
+    }
+    BEntry folder(home.Path(), false);
+    MyWindow* window = new MyWindow(kWindowTitle, &folder);
+    if (!AddWindow(window)) {
+        window->Lock();
+        window->Quit();
+        return NULL;
+    }
+    WindowOpened(window);
+    return window;
+}
+
+MyWindow* MyApplication::OpenNewWindow(entry_ref* ref) {
+    if (ref == NULL)
+        return NULL;
+    MyWindow* window = new MyWindow(kWindowTitle, NULL);
+    window->Lock();
+    const status_t status = window->SetDirectory(ref, false, false);
+    window->Unlock();
+    if (status != B_OK) {
+        printf("error, cannot open window\n");
+        fflush(stdout);
+        // Never shown: the window goes before anyone can see it.
+        window->Lock();
+        window->Quit();
+        return NULL;
+    }
+    if (!AddWindow(window)) {
+        window->Lock();
+        window->Quit();
+        return NULL;
+    }
+    WindowOpened(window);
+    return window;
+}
+
+void MyApplication::WindowOpened(BWindow*) {}
+
+BWindow* MyApplication::OpenNewScrutelWindow(entry_ref* ref) {
+    fprintf(stderr, "corvane: the info window is not available yet (%s)\n",
+            ref != NULL && ref->name != NULL ? ref->name : "no entry");
+    return NULL;
+}
+
+void MyApplication::OpenFtpSessionWindow(const char* title, bool) {
+    // Counted like any other window once FTP sessions exist.
+    fprintf(stderr, "corvane: FTP sessions are not available yet (%s)\n", title);
+}
+
+void MyApplication::Action(BMessage* message) {
+    int32 action = 0;
+    if (message->FindInt32("opcode", &action) != B_OK &&
+        message->FindInt32("action", &action) != B_OK)
+        return;
+    if (action != K_ACTION_OPEN)
+        return;
+    const char* mimeType = NULL;
+    if (message->FindString("target:mimetype", &mimeType) != B_OK || mimeType == NULL ||
+        strcmp(mimeType, K_CORVANE_SIGNATURE) == 0) {
+        OpenNewWindow();
+    } else if (strcasecmp(mimeType, K_FTP_MIME_TYPE) == 0) {
+        OpenFtpSessionWindow("Open FTP Session...", true);
+    }
+}
+
+bool MyApplication::IsPlainLeafName(const char* name) {
+    return name != NULL && name[0] != '\0' && strcmp(name, ".") != 0 && strcmp(name, "..") != 0 &&
+           strchr(name, '/') == NULL;
+}
+
+void MyApplication::DragReply(BMessage* message) {
+    const BMessage* drag = message->IsReply() ? message->Previous() : NULL;
+    BMessage dragged;
+    entry_ref folder;
+    const char* name = NULL;
+    if (drag == NULL || !drag->HasString(kSign) ||
+        drag->FindMessage("be:originator-data", &dragged) != B_OK ||
+        message->FindRef("directory", &folder) != B_OK ||
+        message->FindString("name", &name) != B_OK || !IsPlainLeafName(name)) {
+        fLastDragReply = B_NOT_ALLOWED;
+        return;
+    }
+
+    dragged.RemoveName("corvane:interactif");
+    dragged.AddBool("corvane:interactif", false);
+    const char* specifier = NULL;
+    if (message->FindString("be:actionspecifier", &specifier) == B_OK && specifier != NULL) {
+        dragged.RemoveName("actions");
+        if (strcmp(specifier, "copy here") == 0)
+            dragged.AddInt32("actions", 2);
+        else if (strcmp(specifier, "link here") == 0)
+            dragged.AddInt32("actions", 8);
+    }
+
+    // Dropping entries into a folder is not built yet: the drop is refused
+    // and the target's placeholder stays, so nothing of the user's is lost.
+    const status_t dropped = B_NOT_SUPPORTED;
+    if (dropped == B_OK && IsFreshPlaceholder(folder, name)) {
+        BDirectory directory(&folder);
+        BEntry(&directory, name, false).Remove();
+    }
+    if (dropped != B_OK)
+        fprintf(stderr, "corvane: cannot drop the dragged entries into \"%s\" yet\n",
+                folder.name != NULL ? folder.name : "");
+    fLastDragReply = dropped;
+}
+
+void MyApplication::TrashReply(BMessage* message) {
+    const BMessage* drag = message->IsReply() ? message->Previous() : NULL;
+    if (drag == NULL || !drag->HasString(kSign)) {
+        fLastDragReply = B_NOT_ALLOWED;
+        return;
+    }
+    // The dragged refs are on the drag itself; a drag that kept them only in
+    // its inner message is read there.
+    BMessage inner;
+    const BMessage* source = drag;
+    if (!drag->HasRef("refs") && drag->FindMessage("be:originator-data", &inner) == B_OK)
+        source = &inner;
+    status_t result = B_OK;
+    entry_ref ref;
+    for (int32 i = 0; source->FindRef("refs", i, &ref) == B_OK; i++) {
+        KEncapsuledEntry entry(&ref);
+        if (entry.Entry() == NULL)
+            continue;
+        const status_t status = entry.Entry()->MoveToTrash(false);
+        if (status != B_OK) {
+            fprintf(stderr, "corvane: cannot move \"%s\" to the trash: %s\n",
+                    ref.name != NULL ? ref.name : "", strerror_status(status));
+            result = status;
+        }
+    }
+    fLastDragReply = result;
+}

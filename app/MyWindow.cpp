@@ -1,0 +1,709 @@
+#include "MyWindow.h"
+
+#include <Alert.h>
+#include <AppDefs.h>
+#include <Application.h>
+#include <Directory.h>
+#include <Entry.h>
+#include <InterfaceDefs.h>
+#include <Menu.h>
+#include <MenuBar.h>
+#include <MenuItem.h>
+#include <Message.h>
+#include <MessageRunner.h>
+#include <Messenger.h>
+#include <Path.h>
+#include <Roster.h>
+#include <Screen.h>
+
+#include <Errors.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "CorvanePrefs.h"
+#include "DualPaneView.h"
+#include "EntryListPane.h"
+#include "GroupMenuItem.h"
+#include "KEncapsuledEntry.h"
+#include "KInfoStandInView.h"
+#include "KPureEntry.h"
+#include "KVFS_Roster.h"
+#include "PackInfo.h"
+#include "PaneContainer.h"
+#include "SeparatorView.h"
+#include "ThumbnailListView.h"
+#include "UniversalListView.h"
+
+namespace {
+
+constexpr float kCascadeStep = 25;
+constexpr uint32 kViewGroup = 'view';
+constexpr uint32 kInfoOrientationGroup = 'iOri';
+// Carries a selection over to a pane whose rows are still arriving.
+constexpr uint32 kRestoreSelection = 'kRsl';
+constexpr int32 kRestoreTries = 40;
+constexpr bigtime_t kRestoreDelay = 50000;
+// Outline, shaded, multiple selection and the flag 0x02 of the list.
+constexpr uint32 kSingleListFlags = 27;
+
+// The frame of the next browser window; invalid until the first one takes
+// the saved frame. Windows are made from several threads in add-on mode.
+std::mutex sWindowRectLock;
+BRect sWindowRect(0, 0, -10, -10);
+
+BMessage* ActionMessage(int32 action, const char* mimeType) {
+    BMessage* message = new BMessage(K_ACTION);
+    message->AddInt32("action", action);
+    if (mimeType != NULL)
+        message->AddString("target:mimetype", mimeType);
+    return message;
+}
+
+BMessage* OpcodeMessage(int32 opcode) {
+    BMessage* message = new BMessage(K_ACTION);
+    message->AddInt32("opcode", opcode);
+    return message;
+}
+
+BMessage* OpenMessage(const char* mimeType) {
+    BMessage* message = new BMessage(K_OPEN);
+    if (mimeType != NULL)
+        message->AddString("target:mimetype", mimeType);
+    return message;
+}
+
+// An item whose command belongs to a part of the program not built yet.
+BMenuItem* DisabledItem(BMenuItem* item) {
+    item->SetEnabled(false);
+    return item;
+}
+
+// A submenu whose contents come from a part of the program not built yet.
+void AddDisabledSubmenu(BMenu* menu, BMenu* submenu) {
+    menu->AddItem(submenu);
+    if (BMenuItem* item = submenu->Superitem(); item != NULL)
+        item->SetEnabled(false);
+}
+
+} // namespace
+
+MyWindow::MyWindow(const char* title, BEntry* folder, int32)
+    : KAppWindow(BRect(100, 100, 500, 500), title), fInfo(NULL), fPanes(NULL), fPaneMenu(NULL),
+      fSplit(NULL), fParentsMenu(NULL), fViewMenu(NULL), fAddOnsMenu(NULL) {
+    fLastFailure[0] = '\0';
+    Lock();
+    BRect frame;
+    {
+        std::lock_guard<std::mutex> lock(sWindowRectLock);
+        if (!sWindowRect.IsValid())
+            sWindowRect = main_prefs->WindowFrame();
+        frame = sWindowRect;
+        sWindowRect = NextCascadeFrame(sWindowRect, BScreen().Frame());
+    }
+    MoveTo(frame.LeftTop());
+    ResizeTo(frame.Width(), frame.Height());
+    SetFlags(Flags() | B_WILL_ACCEPT_FIRST_CLICK | B_NO_WORKSPACE_ACTIVATION |
+             B_NOT_ANCHORED_ON_ACTIVATE);
+    BuildViews();
+    BuildMenus();
+    if (folder != NULL)
+        SetDirectory(folder, true, false);
+    Unlock();
+}
+
+MyWindow::~MyWindow() = default;
+
+void MyWindow::BuildViews() {
+    fInfo = new KInfoStandInView(BRect(0, 0, 100, 50));
+    fPanes = new KPaneContainer(BRect(0, 0, 200, 400), "pane", B_FOLLOW_ALL, 0);
+    KUniversalListView* single =
+        new KUniversalListView(BRect(0, 0, 200, 200), "single", K_OUTLINE_LIST_PANE,
+                               kSingleListFlags, B_FOLLOW_ALL, B_WILL_DRAW);
+    single->SetPaneSelectionMessage(new BMessage(K_SELECT));
+    single->SetPaneInvocationMessage(new BMessage(K_OPEN));
+    single->SetPaneTarget(this);
+    fPanes->AddPane(single);
+    // The dual pane routes its tree's and its contents' messages itself.
+    fPanes->AddPane(
+        new KThumbnailListView(BRect(0, 0, 600, 200), "dual_thumbnail", B_FOLLOW_ALL, B_WILL_DRAW));
+    // A saved mode that names no pane shows the list pane.
+    if (!fPanes->SelectPane(main_prefs->ViewMode()))
+        fPanes->SelectPane(0);
+    PackChild(new KSeparatorView(B_HORIZONTAL, "spilt", 4), K_PACK_TOP, K_PACK_LEFT,
+              K_FILL_HORIZONTAL);
+    PackChild(new KSeparatorView(B_HORIZONTAL, "spilt", 4), K_PACK_TOP, K_PACK_LEFT,
+              K_FILL_HORIZONTAL);
+    fSplit = new KDualPaneView(BRect(0, 0, 200, 400), "__", fInfo, fPanes, K_PACK_TOP, B_FOLLOW_ALL,
+                               B_WILL_DRAW, B_NO_BORDER);
+    PackChild(fSplit, K_PACK_CENTER, K_PACK_LEFT, K_FILL_BOTH);
+}
+
+void MyWindow::BuildMenus() {
+    BMenu* appMenu = new BMenu("Corvane");
+    appMenu->AddItem(new BMenuItem("About CorVane", new BMessage(B_ABOUT_REQUESTED)));
+    appMenu->AddItem(
+        DisabledItem(new BMenuItem("Mail Developer…", new BMessage(K_MAIL_DEVELOPER))));
+    appMenu->AddItem(
+        DisabledItem(new BMenuItem("Open CorVane Home Page…", new BMessage(K_OPEN_HOME_PAGE))));
+    appMenu->AddSeparatorItem();
+    BMenu* recent = new BMenu("Recent Folders");
+    AddDisabledSubmenu(appMenu, recent);
+    appMenu->AddSeparatorItem();
+    AddApplicationMenu(appMenu);
+
+    BMenu* file = new BMenu("File");
+    file->AddItem(
+        new BMenuItem("New folder", ActionMessage(K_ACTION_NEW, K_DIRECTORY_MIME_TYPE), 'N'));
+    file->AddItem(
+        DisabledItem(new BMenuItem("New ftp link", ActionMessage(K_ACTION_NEW, K_FTP_MIME_TYPE))));
+    file->AddSeparatorItem();
+    file->AddItem(
+        new BMenuItem("Open new window", ActionMessage(K_ACTION_OPEN, K_CORVANE_SIGNATURE)));
+    BMenu* ftp = new BMenu("Open ftp session");
+    BMenuItem* ftpItem = new BMenuItem(ftp, ActionMessage(K_ACTION_OPEN, K_FTP_MIME_TYPE));
+    file->AddItem(DisabledItem(ftpItem));
+    file->AddSeparatorItem();
+    file->AddItem(new BMenuItem("Open …", OpenMessage(NULL), 'O'));
+    file->AddItem(
+        new BMenuItem("Open in new window…", OpenMessage(K_CORVANE_SIGNATURE), 'O', B_SHIFT_KEY));
+    file->AddItem(
+        new BMenuItem("Open in Tracker…", OpenMessage(K_TRACKER_SIGNATURE), 'O', B_CONTROL_KEY));
+    file->AddItem(
+        DisabledItem(new BMenuItem("Get info", OpenMessage(K_INFO_ADDON_SIGNATURE), 'I')));
+    file->AddItem(new BMenuItem("Move to trash", OpcodeMessage(K_MOVE_TO_TRASH), 'T'));
+    file->AddSeparatorItem();
+    file->AddItem(new BMenuItem("Empty Trash", OpcodeMessage(K_EMPTY_TRASH)));
+    file->AddSeparatorItem();
+    fAddOnsMenu = new BMenu("Add-Ons");
+    AddDisabledSubmenu(file, fAddOnsMenu);
+    AddFileMenu(file);
+
+    BMenu* edit = new BMenu("Edit");
+    edit->AddItem(DisabledItem(new BMenuItem("Cut", new BMessage(B_CUT), 'X')));
+    edit->AddItem(DisabledItem(new BMenuItem("Copy", new BMessage(B_COPY), 'C')));
+    edit->AddItem(DisabledItem(new BMenuItem("Paste", new BMessage(B_PASTE), 'V')));
+    edit->AddSeparatorItem();
+    edit->AddItem(new BMenuItem("Select All", new BMessage(B_SELECT_ALL), 'A'));
+    edit->AddItem(
+        new BMenuItem("Select Next", ActionMessage(K_ACTION_SELECT_NEXT, NULL), B_RIGHT_ARROW));
+    edit->AddItem(new BMenuItem("Select Previous", ActionMessage(K_ACTION_SELECT_PREVIOUS, NULL),
+                                B_LEFT_ARROW));
+    AddMenu(edit);
+
+    fParentsMenu = new BMenu("Parents");
+    fParentsMenu->SetEnabled(false);
+    AddMenu(fParentsMenu);
+    BMenu* volumes = new BMenu("Volumes");
+    volumes->SetEnabled(false);
+    AddMenu(volumes);
+
+    BMenu* view = fViewMenu = new BMenu("View");
+    const char* const paneLabels[] = {"All in one", "Splitted", "Multi"};
+    const int32 shown = fPanes != NULL ? fPanes->CurrentPaneIndex() : -1;
+    for (int32 index = 0; index < 3; index++) {
+        BMessage* message = new BMessage(K_SELECT_PANE);
+        message->AddInt32("index", index);
+        BMenuItem* item = new KGroupMenuItem(kViewGroup, paneLabels[index], message,
+                                             static_cast<char>('1' + index));
+        view->AddItem(item);
+        if (index == shown)
+            item->SetMarked(true);
+    }
+    view->AddSeparatorItem();
+    view->AddItem(DisabledItem(new BMenuItem("Slideshow", OpcodeMessage(K_BEGIN_SLIDE_SHOW))));
+    view->AddSeparatorItem();
+    BMenu* infoOptions = new BMenu("Info options");
+    AddDisabledSubmenu(view, infoOptions);
+    BMenuItem* horizontal = new KGroupMenuItem(kInfoOrientationGroup, "Horizontal info",
+                                               new BMessage(K_DUAL_PANE_HORIZONTAL));
+    BMenuItem* vertical = new KGroupMenuItem(kInfoOrientationGroup, "Vertical info",
+                                             new BMessage(K_DUAL_PANE_VERTICAL));
+    horizontal->SetTarget(fSplit);
+    vertical->SetTarget(fSplit);
+    view->AddItem(horizontal);
+    view->AddItem(vertical);
+    view->AddSeparatorItem();
+    view->AddItem(new BMenuItem("Save window settings", new BMessage(K_SAVE_PREFS), 'S'));
+    AddMenu(view);
+    AddPaneMenu();
+}
+
+void MyWindow::MessageReceived(BMessage* message) {
+    switch (message->what) {
+    case K_OPEN:
+    case K_OPEN_REQUESTED:
+        OpenRequest(message);
+        return;
+    case K_SET_ENTRY:
+        SetEntryRequest(message);
+        return;
+    case K_SELECT: {
+        entry_ref ref;
+        if (message->FindRef("refs", &ref) == B_OK)
+            EntrySelected(&ref);
+        return;
+    }
+    case K_SELECT_PANE:
+        SelectPaneRequest(message);
+        return;
+    case kRestoreSelection:
+        if (!message->IsSourceRemote())
+            RestoreSelection(message);
+        return;
+    case K_SAVE_PREFS:
+        SavePrefs();
+        return;
+    case K_ACTION:
+        Action(message);
+        return;
+    case K_INVOKE_TRACKER_ADDON:
+        InvokeAddOn(message);
+        return;
+    case K_MAIL_DEVELOPER:
+        ReportFailure("Mail Developer", B_NOT_SUPPORTED);
+        return;
+    case K_OPEN_HOME_PAGE:
+        ReportFailure("Open home page", B_NOT_SUPPORTED);
+        return;
+    case B_ABOUT_REQUESTED:
+        AboutRequested();
+        return;
+    case B_CUT:
+    case B_COPY:
+    case B_SELECT_ALL: {
+        BView* focus = CurrentFocus();
+        if (focus != NULL)
+            PostMessage(message, focus);
+        return;
+    }
+    case B_PASTE:
+        ReportFailure("Paste", B_NOT_SUPPORTED);
+        return;
+    default:
+        break;
+    }
+    KAppWindow::MessageReceived(message);
+}
+
+void MyWindow::Quit() {
+    BWindow::Quit();
+}
+
+status_t MyWindow::SetDirectory(BEntry* entry, bool useParent, bool force) {
+    entry_ref ref;
+    if (entry == NULL || entry->GetRef(&ref) != B_OK)
+        return B_BAD_VALUE;
+    return SetDirectory(&ref, useParent, force);
+}
+
+status_t MyWindow::SetDirectory(entry_ref* ref, bool useParent, bool force) {
+    if (ref == NULL)
+        return B_BAD_VALUE;
+    KEncapsuledEntry holder(ref);
+    KPureEntry* entry = holder.Entry();
+    if (entry != NULL && entry->Exists() && !entry->HasContents()) {
+        if (!useParent)
+            return B_NOT_A_DIRECTORY;
+        KEncapsuledEntry parent;
+        if (holder.GetParent(&parent) == B_OK)
+            holder.SetTo(parent.Entry());
+    }
+    const status_t status = SetDirectory(holder.Entry(), force);
+    if (status != B_OK && status != K_DIRECTORY_UNCHANGED)
+        return status;
+    // The reference asked for, even when a file's folder is shown.
+    fCurrentFolder = *ref;
+    return B_OK;
+}
+
+status_t MyWindow::SetDirectory(KPureEntry* entry, bool force) {
+    if (entry == NULL) {
+        ReportFailure("Cannot open the folder", B_ENTRY_NOT_FOUND);
+        return B_ENTRY_NOT_FOUND;
+    }
+    // A folder that is not there is refused here, so the window stays on
+    // the folder it shows instead of listing nothing.
+    if (!entry->Exists()) {
+        ReportFailure(entry->Path() != NULL ? entry->Path() : "Cannot open the folder",
+                      B_ENTRY_NOT_FOUND);
+        return B_ENTRY_NOT_FOUND;
+    }
+    // The location line is the title until the path panel exists.
+    SetTitle(entry->Path());
+    KEntryListPane* pane = CurrentPane();
+    if (pane == NULL) {
+        ReportFailure(entry->Path(), B_NO_INIT);
+        return B_NO_INIT;
+    }
+    const status_t status = pane->SetDirectory(entry, force);
+    if (status == B_OK) {
+        entry_ref ref;
+        if (entry->GetRef(&ref) == B_OK) {
+            // Virtual volumes' references mean nothing to the platform.
+            if (ref.device >= 0)
+                be_roster->AddToRecentFolders(&ref, K_CORVANE_SIGNATURE);
+            EntrySelected(&ref);
+        }
+        if (fInfo != NULL)
+            fInfo->SetStatus("");
+        fLastFailure[0] = '\0';
+    } else if (status != K_DIRECTORY_UNCHANGED) {
+        ReportFailure(entry->Path(), status);
+    }
+    return status;
+}
+
+void MyWindow::EntrySelected(entry_ref* ref) {
+    if (ref == NULL)
+        return;
+    fSelectedEntry = *ref;
+    if (fInfo != NULL)
+        fInfo->SetEntry(*ref);
+}
+
+void MyWindow::AboutRequested() {
+    ReportFailure("About", B_NOT_SUPPORTED);
+}
+
+KEntryListPane* MyWindow::CurrentPane() const {
+    return fPanes != NULL ? fPanes->CurrentPane() : NULL;
+}
+
+const char* MyWindow::LastFailure() const {
+    return fLastFailure;
+}
+
+BRect MyWindow::NextCascadeFrame(BRect frame, BRect screen) {
+    BRect next = frame;
+    next.OffsetBy(kCascadeStep, kCascadeStep);
+    if (next.right > screen.right || next.bottom > screen.bottom)
+        next.OffsetTo(screen.left + kCascadeStep, screen.top + kCascadeStep);
+    return next;
+}
+
+void MyWindow::ResetCascade() {
+    std::lock_guard<std::mutex> lock(sWindowRectLock);
+    sWindowRect = BRect(0, 0, -10, -10);
+}
+
+void MyWindow::OpenRequest(BMessage* message) {
+    bool force = false;
+    if (message->FindBool("force", &force) != B_OK)
+        force = false;
+
+    BMessage request(*message);
+    entry_ref ref;
+    if (request.FindRef("refs", &ref) != B_OK) {
+        KEntryListPane* pane = CurrentPane();
+        if (pane == NULL)
+            return;
+        entry_ref folder;
+        if (pane->GetSelection(&folder, &request) != B_OK || request.FindRef("refs", &ref) != B_OK)
+            return;
+    }
+
+    const char* target = NULL;
+    if (request.FindString("target:mimetype", &target) != B_OK || target == NULL) {
+        target = NULL;
+        const uint32 keys = modifiers();
+        if ((keys & B_CONTROL_KEY) != 0)
+            target = K_TRACKER_SIGNATURE;
+        else if ((keys & B_SHIFT_KEY) != 0)
+            target = K_CORVANE_SIGNATURE;
+    }
+
+    BMessage refs(B_REFS_RECEIVED);
+    refs.AddRef("refs", &ref);
+
+    if (target == NULL) {
+        KEncapsuledEntry holder(&ref);
+        KPureEntry* entry = holder.Entry();
+        if (entry != NULL && entry->Exists() && entry->HasContents()) {
+            if (message->what == K_OPEN_REQUESTED) {
+                BMessage reply(K_OPEN);
+                reply.AddRef("refs", &ref);
+                message->SendReply(&reply);
+            } else {
+                SetDirectory(&ref, false, force);
+            }
+            return;
+        }
+        const status_t status = universal_roster->Launch(K_TRACKER_SIGNATURE, &ref);
+        if (status != B_OK)
+            ReportFailure(ref.name != NULL ? ref.name : "Open", status);
+        return;
+    }
+
+    if (strcmp(target, K_CORVANE_SIGNATURE) == 0 || strcmp(target, K_INFO_ADDON_SIGNATURE) == 0) {
+        if (be_app != NULL)
+            be_app->PostMessage(&request);
+        return;
+    }
+    status_t status = be_roster->Launch(target, &refs);
+    if (status != B_OK && status != B_ALREADY_RUNNING) {
+        BMessenger running(target);
+        if (running.IsValid())
+            status = running.SendMessage(&refs, static_cast<BHandler*>(NULL), 0);
+        if (status != B_OK)
+            ReportFailure(ref.name != NULL ? ref.name : "Open", status);
+    }
+}
+
+void MyWindow::SetEntryRequest(BMessage* message) {
+    entry_ref ref;
+    if (message->FindRef("refs", &ref) == B_OK) {
+        SetDirectory(&ref, true, false);
+        return;
+    }
+    const char* path = NULL;
+    if (message->FindString("path", &path) != B_OK || path == NULL)
+        return;
+    BEntry entry(path, true);
+    if (entry.Exists())
+        SetDirectory(&entry, true, true);
+    else
+        ReportFailure(path, B_ENTRY_NOT_FOUND);
+}
+
+void MyWindow::SelectPaneRequest(BMessage* message) {
+    int32 index = 0;
+    if (message->FindInt32("index", &index) != B_OK || fPanes == NULL)
+        return;
+    if (index < 0 || index >= fPanes->CountPanes())
+        return;
+
+    entry_ref folder = fCurrentFolder;
+    BMessage selection;
+    if (KEntryListPane* pane = CurrentPane(); pane != NULL) {
+        entry_ref shown;
+        if (pane->GetSelection(&shown, &selection) == B_OK && shown.name != NULL)
+            folder = shown;
+    }
+    if (fPaneMenu != NULL) {
+        MainMenuBar()->RemoveItem(fPaneMenu);
+        delete fPaneMenu;
+        fPaneMenu = NULL;
+    }
+    fPanes->SelectPane(index);
+    AddPaneMenu();
+    if (folder.name != NULL)
+        SetDirectory(&folder, true, false);
+    if (selection.HasRef("refs")) {
+        BMessage restore(selection);
+        restore.what = kRestoreSelection;
+        restore.AddRef("folder", &folder);
+        restore.AddInt32("tries", 0);
+        RestoreSelection(&restore);
+    }
+
+    // A pointer means something only inside this process, and only when it
+    // is one of the View menu's own items.
+    void* source = NULL;
+    if (!message->IsSourceRemote() && message->FindPointer("source", &source) == B_OK &&
+        fViewMenu != NULL) {
+        for (int32 i = 0; i < fViewMenu->CountItems(); i++) {
+            BMenuItem* item = fViewMenu->ItemAt(i);
+            if (item == source) {
+                item->SetMarked(true);
+                break;
+            }
+        }
+    }
+}
+
+void MyWindow::RestoreSelection(BMessage* message) {
+    KEntryListPane* pane = CurrentPane();
+    entry_ref folder;
+    int32 tries = 0;
+    if (pane == NULL || message->FindRef("folder", &folder) != B_OK ||
+        message->FindInt32("tries", &tries) != B_OK)
+        return;
+    entry_ref shown;
+    BMessage current;
+    // Give up once the pane shows another folder or the user selected
+    // something meanwhile.
+    if (pane->GetSelection(&shown, &current) != B_OK || shown != folder ||
+        (tries > 0 && current.HasRef("refs")))
+        return;
+    pane->SetSelection(message);
+    current.MakeEmpty();
+    pane->GetSelection(&shown, &current);
+    type_code type = 0;
+    int32 wanted = 0;
+    int32 got = 0;
+    message->GetInfo("refs", &type, &wanted);
+    current.GetInfo("refs", &type, &got);
+    if (got >= wanted || tries >= kRestoreTries)
+        return;
+    BMessage again(*message);
+    again.ReplaceInt32("tries", tries + 1);
+    BMessageRunner::StartSending(BMessenger(this), &again, kRestoreDelay, 1);
+}
+
+void MyWindow::AddPaneMenu() {
+    KEntryListPane* pane = CurrentPane();
+    fPaneMenu = pane != NULL ? pane->MakeOptionMenu() : NULL;
+    if (fPaneMenu != NULL)
+        AddMenu(fPaneMenu);
+}
+
+void MyWindow::SavePrefs() {
+    main_prefs->SetWindowFrame(Frame());
+    if (fPanes != NULL)
+        main_prefs->SetViewMode(fPanes->CurrentPaneIndex());
+    // The stand-in for the info pane has no settings of its own.
+    main_prefs->SetInfoSettings(BMessage());
+    const status_t status = main_prefs->Save();
+    if (status != B_OK) {
+        ReportFailure("Cannot save the settings", status);
+        BAlert* alert = new BAlert("error", "Cannot save prefs. Dunno why ?", "OK", NULL, NULL,
+                                   B_WIDTH_AS_USUAL, B_INFO_ALERT);
+        alert->Go(NULL);
+    }
+}
+
+void MyWindow::Action(BMessage* message) {
+    int32 value = 0;
+    if (message->FindInt32("opcode", &value) != B_OK &&
+        message->FindInt32("action", &value) != B_OK)
+        return;
+    switch (value) {
+    case K_ACTION_NEW:
+        NewEntry(message);
+        break;
+    case K_ACTION_OPEN:
+        if (be_app != NULL)
+            be_app->PostMessage(message);
+        break;
+    case K_ACTION_SELECT_NEXT:
+    case K_ACTION_SELECT_PREVIOUS: {
+        BHandler* handler = PreferredHandler();
+        if (handler != NULL && handler != this)
+            handler->MessageReceived(message);
+        break;
+    }
+    case K_MOVE_TO_TRASH:
+        MoveSelectionToTrash();
+        break;
+    case K_EMPTY_TRASH:
+        EmptyTrash();
+        break;
+    case K_BEGIN_SLIDE_SHOW:
+        ReportFailure("Slideshow", B_NOT_SUPPORTED);
+        break;
+    default:
+        break;
+    }
+}
+
+void MyWindow::NewEntry(BMessage* message) {
+    const char* type = NULL;
+    if (message->FindString("target:mimetype", &type) != B_OK || type == NULL)
+        return;
+    if (strcmp(type, K_DIRECTORY_MIME_TYPE) != 0) {
+        if (strcmp(type, K_FTP_MIME_TYPE) == 0)
+            ReportFailure("New ftp link", B_NOT_SUPPORTED);
+        return;
+    }
+    entry_ref place;
+    if (fInfo == NULL || fInfo->GetSelection(&place) != B_OK)
+        return;
+    BEntry entry(&place, false);
+    if (!entry.Exists()) {
+        ReportFailure("New folder", B_ENTRY_NOT_FOUND);
+        return;
+    }
+    // A file, or the folder made by the previous "New folder", stands for
+    // the folder it is in, so repeated commands fill one folder.
+    if (!entry.IsDirectory() || place == fLastCreated) {
+        BEntry parent;
+        if (entry.GetParent(&parent) != B_OK)
+            return;
+        entry = parent;
+    }
+    BDirectory folder(&entry);
+    if (folder.InitCheck() != B_OK) {
+        ReportFailure("New folder", folder.InitCheck());
+        return;
+    }
+    status_t status = B_FILE_EXISTS;
+    BDirectory made;
+    char name[B_FILE_NAME_LENGTH];
+    for (int32 number = 1; number <= 1000 && status == B_FILE_EXISTS; number++) {
+        if (number == 1)
+            std::snprintf(name, sizeof(name), "New Folder");
+        else
+            std::snprintf(name, sizeof(name), "New Folder %d", static_cast<int>(number));
+        status = folder.CreateDirectory(name, &made);
+    }
+    if (status != B_OK) {
+        ReportFailure("New folder", status);
+        return;
+    }
+    BEntry created(&folder, name);
+    entry_ref ref;
+    if (created.GetRef(&ref) == B_OK) {
+        fLastCreated = ref;
+        EntrySelected(&ref);
+    }
+}
+
+void MyWindow::MoveSelectionToTrash() {
+    KEntryListPane* pane = CurrentPane();
+    if (pane == NULL)
+        return;
+    entry_ref folder;
+    BMessage selection;
+    if (pane->GetSelection(&folder, &selection) != B_OK)
+        return;
+    // Nothing selected trashes nothing: never the folder shown. The info
+    // pane's entry would stand in here once there is an info pane.
+    entry_ref ref;
+    for (int32 i = 0; selection.FindRef("refs", i, &ref) == B_OK; i++) {
+        KEncapsuledEntry holder(&ref);
+        KPureEntry* entry = holder.Entry();
+        const status_t status = entry != NULL ? entry->MoveToTrash(true) : B_ENTRY_NOT_FOUND;
+        if (status != B_OK) {
+            char what[B_FILE_NAME_LENGTH + 32];
+            std::snprintf(what, sizeof(what), "Cannot move \"%s\" to the trash",
+                          ref.name != NULL ? ref.name : "?");
+            ReportFailure(what, status);
+        }
+    }
+}
+
+void MyWindow::InvokeAddOn(BMessage* message) {
+    // Only the Add-Ons menu's own items may run an add-on: a message from
+    // elsewhere (another process, a forged pointer) runs nothing.
+    void* source = NULL;
+    if (message->IsSourceRemote() || message->FindPointer("source", &source) != B_OK ||
+        fAddOnsMenu == NULL)
+        return;
+    bool own = false;
+    for (int32 i = 0; i < fAddOnsMenu->CountItems() && !own; i++)
+        own = fAddOnsMenu->ItemAt(i) == source;
+    if (!own)
+        return;
+    ReportFailure("Add-ons", B_NOT_SUPPORTED);
+}
+
+void MyWindow::EmptyTrash() {
+    status_t status = B_OK;
+    BMessenger tracker(K_TRACKER_SIGNATURE, -1, &status);
+    if (status != B_OK || !tracker.IsValid()) {
+        ReportFailure("Empty Trash", status != B_OK ? status : B_NAME_NOT_FOUND);
+        return;
+    }
+    BMessage request(B_DELETE_PROPERTY);
+    request.AddSpecifier("Trash");
+    tracker.SendMessage(&request, static_cast<BHandler*>(NULL), 0);
+}
+
+void MyWindow::ReportFailure(const char* what, status_t status) {
+    std::snprintf(fLastFailure, sizeof(fLastFailure), "%s: %s", what, strerror_status(status));
+    std::fprintf(stderr, "corvane: %s\n", fLastFailure);
+    if (fInfo != NULL)
+        fInfo->SetStatus(fLastFailure);
+}

@@ -1,0 +1,102 @@
+// MyWindow: the browser window, a location line over a split area holding the
+// info pane and the pane container, under the application, File, Edit,
+// Parents, Volumes and View menus (plus the shown pane's own options menu).
+//
+// New windows cascade from the saved frame 25 pixels at a time and wrap back
+// to the screen's top-left corner when the next frame would leave the screen.
+// The window routes every browser command itself (MessageReceived); whatever
+// it leaves goes to KAppWindow.
+#pragma once
+
+#include <Entry.h>
+#include <Rect.h>
+
+#include "AppWindow.h"
+#include "BrowserCommands.h"
+
+class BEntry;
+class BMenu;
+class BMessage;
+class BView;
+class KDualPaneView;
+class KEntryListPane;
+class KInfoStandInView;
+class KPaneContainer;
+class KPureEntry;
+
+class MyWindow : public KAppWindow {
+public:
+    // Builds the window under its lock; shows `folder` (its parent when it is
+    // a file) when given. The icon size is taken for the callers' sake only.
+    // The caller then hands the window to KApp::AddWindow, which shows it.
+    MyWindow(const char* title, BEntry* folder, int32 iconSize = 16);
+    ~MyWindow() override;
+
+    void MessageReceived(BMessage* message) override;
+    void Quit() override;
+
+    status_t SetDirectory(BEntry* entry, bool useParent, bool force);
+    // B_NOT_A_DIRECTORY for a plain file without useParent; else the folder
+    // (a file's parent with useParent) goes to the current pane: B_OK when
+    // the pane shows it (or already showed it), the pane's error when it
+    // refused the folder (which is also reported to the user).
+    status_t SetDirectory(entry_ref* ref, bool useParent, bool force);
+    // Title, pane, recent folders (real volumes only), info pane and Parents
+    // menu; all but the title stay unchanged unless the pane answers B_OK.
+    status_t SetDirectory(KPureEntry* entry, bool force);
+    // The info pane describes `ref`.
+    void EntrySelected(entry_ref* ref);
+    // The about window is not built yet: says so in the status strip.
+    void AboutRequested();
+
+    // The reference last shown through SetDirectory (a file when its folder
+    // is shown), and the entry last selected.
+    const entry_ref& CurrentFolder() const { return fCurrentFolder; }
+    const entry_ref& SelectedEntry() const { return fSelectedEntry; }
+    // Borrowed: parts of the window's view tree (the pane menu belongs to the
+    // menu bar); NULL when absent.
+    KPaneContainer* Panes() const { return fPanes; }
+    KEntryListPane* CurrentPane() const;
+    BMenu* PaneMenu() const { return fPaneMenu; }
+    KDualPaneView* Split() const { return fSplit; }
+    // The last failure reported to the user ("" when none).
+    const char* LastFailure() const;
+
+    // The frame after `frame` in the cascade within `screen`: 25 pixels right
+    // and down, or back to the screen's top-left corner (inset by the step)
+    // when that frame would leave the screen.
+    static BRect NextCascadeFrame(BRect frame, BRect screen);
+    // Forgets the cascade, so that the next window takes the saved frame.
+    static void ResetCascade();
+
+private:
+    void BuildViews();
+    void BuildMenus();
+    void OpenRequest(BMessage* message);
+    void SetEntryRequest(BMessage* message);
+    void SelectPaneRequest(BMessage* message);
+    // Selects the refs in the current pane, again a little later while its
+    // rows are still arriving.
+    void RestoreSelection(BMessage* message);
+    void SavePrefs();
+    void Action(BMessage* message);
+    void NewEntry(BMessage* message);
+    void MoveSelectionToTrash();
+    void InvokeAddOn(BMessage* message);
+    void EmptyTrash();
+    void AddPaneMenu();
+    // Tells the user, in the status line and on standard error.
+    void ReportFailure(const char* what, status_t status);
+
+    entry_ref fCurrentFolder;
+    entry_ref fSelectedEntry;
+    KInfoStandInView* fInfo; // view tree; stands in for the info pane
+    KPaneContainer* fPanes;  // view tree
+    BMenu* fPaneMenu;        // menu bar, or NULL
+    KDualPaneView* fSplit;   // view tree
+    BMenu* fParentsMenu;     // menu bar
+    BMenu* fViewMenu;        // menu bar
+    BMenu* fAddOnsMenu;      // menu bar (through the File menu)
+    entry_ref fLastCreated;  // the last entry "New folder" made here
+    char fLastFailure[256];
+};

@@ -1,0 +1,49 @@
+#include "EntryListPane.h"
+
+#include <Entry.h>
+#include <Message.h>
+#include <View.h>
+
+KEntryListPane::KEntryListPane(const char* name) : fName(name != nullptr ? name : "") {}
+
+KEntryListPane::~KEntryListPane() = default;
+
+BView* KEntryListPane::MainView() {
+    return dynamic_cast<BView*>(this);
+}
+
+status_t KEntryListPane::StoreInArchive(BMessage*) {
+    return B_ERROR;
+}
+
+status_t KEntryListPane::RestoreFromArchive(BMessage*) {
+    return B_ERROR;
+}
+
+void KEntryListPane::SetSelection(BMessage* refs) {
+    if (refs == nullptr)
+        return;
+    entry_ref ref;
+    for (int32 i = 0; refs->FindRef("refs", i, &ref) == B_OK; i++)
+        Select(&ref, i > 0);
+}
+
+void KEntryListPane::Select(entry_ref*, bool) {}
+
+void KEntryListPane::Attached() {}
+
+void KEntryListPane::Detached() {}
+
+BMenu* KEntryListPane::MakeOptionMenu() {
+    return nullptr;
+}
+
+void KEntryListPane::SetPaneSelectionMessage(BMessage* message) {
+    delete message;
+}
+
+void KEntryListPane::SetPaneInvocationMessage(BMessage* message) {
+    delete message;
+}
+
+void KEntryListPane::SetPaneTarget(BHandler*) {}

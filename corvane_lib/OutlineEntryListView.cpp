@@ -1,0 +1,1189 @@
+#include "OutlineEntryListView.h"
+
+#include <InterfaceDefs.h>
+#include <List.h>
+#include <Looper.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <MimeType.h>
+#include <NodeMonitor.h>
+#include <OS.h>
+#include <String.h>
+#include <Window.h>
+
+#include <KMainTeam.h>
+#include <KNodeMonitorFilter.h>
+#include <KPooler.h>
+#include <KPureEntry.h>
+#include <KVFS_Roster.h>
+
+#include <BrowserCommands.h>
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+#include "DirectoryEntryItem.h"
+#include "EmptyItem.h"
+#include "EntryColumnCodes.h"
+#include "IconColumn.h"
+#include "OutlineListJob.h"
+#include "PaneInfoView.h"
+
+namespace {
+
+constexpr int32 kBatchSize = 10;
+// Rows of an emptied list deleted per step, and the step's message.
+constexpr size_t kDiscardChunk = 500;
+constexpr uint32 kDiscardRows = 'kOdr';
+// Expansions reported at draw time, handled after it.
+constexpr uint32 kExpandRows = 'kOex';
+// Below this many rows a batch is merged by inserting each row in place;
+// above it the rows are appended and the level is sorted once.
+constexpr size_t kInsertMergeLimit = 32;
+// Pending rows are merged at the latest this long after the last merge, so
+// a long listing shows its progress.
+constexpr bigtime_t kFlushInterval = 150000;
+
+// Orders the rows of a level by the places a merge gave them; used only on
+// levels made of KDirectoryEntryItem rows alone.
+int compare_ranks(const BListItem* a, const BListItem* b) {
+    const int32 x = static_cast<const KDirectoryEntryItem*>(a)->MergeRank();
+    const int32 y = static_cast<const KDirectoryEntryItem*>(b)->MergeRank();
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+KDirectoryEntryItem* as_row(BListItem* item) {
+    return dynamic_cast<KDirectoryEntryItem*>(item);
+}
+
+bool entry_has_contents(KEntryItem* row) {
+    KPureEntry* entry = row != nullptr ? row->Entry() : nullptr;
+    return entry != nullptr && entry->HasContents();
+}
+
+} // namespace
+
+KOutlineEntryListView::KOutlineEntryListView(BRect frame, const char* name, icon_size size,
+                                             uint32 listFlags, uint32 resizingMode,
+                                             uint32 viewFlags)
+    : KOutlineColumnListView(frame, name,
+                             (listFlags & K_LIST_MULTIPLE_SELECTION) != 0
+                                 ? B_MULTIPLE_SELECTION_LIST
+                                 : B_SINGLE_SELECTION_LIST,
+                             resizingMode, viewFlags),
+      KEntryListPane("simple"), fInfoView(new KPaneInfoView(BRect(0, 0, 10, 10), "info", nullptr)),
+      fFilter(new KNodeMonitorFilter()), fIconSize(is_valid_icon_size(size) ? size : B_MINI_ICON),
+      fListFlags(listFlags) {
+    AddColumn(new KIconColumn("", fIconSize,
+                              K_COLUMN_KEEP_VISIBLE | K_COLUMN_STICK_LEFT | K_COLUMN_RELATIVE, 0,
+                              B_ALIGN_LEFT, true));
+    AddColumn(new KColumn("Name", K_NAME_COLUMN, 200,
+                          K_COLUMN_KEEP_VISIBLE | K_COLUMN_HIDDABLE | K_COLUMN_RESIZABLE |
+                              K_COLUMN_MOVABLE | K_COLUMN_SELECTABLE,
+                          K_COLUMN_SORT_ON_SELECT, B_ALIGN_LEFT, true));
+    AddFilter(fFilter);
+}
+
+KOutlineEntryListView::~KOutlineEntryListView() {
+    stop_watching(this, nullptr);
+    StopPool();
+    UnwantAll();
+    for (auto& [id, listing] : fListings) {
+        for (KDirectoryEntryItem* row : listing.pending)
+            delete row;
+        listing.pending.clear();
+        if (listing.folder != nullptr)
+            listing.folder->Release();
+        listing.folder = nullptr;
+    }
+    fListings.clear();
+    std::vector<BListItem*> rows;
+    rows.reserve(FullListCountItems());
+    for (int32 i = 0; i < FullListCountItems(); ++i)
+        rows.push_back(FullListItemAt(i));
+    BOutlineListView::MakeEmpty();
+    for (BListItem* row : rows)
+        delete row;
+    for (BListItem* row : fDiscarded)
+        delete row;
+    fDiscarded.clear();
+    // The pane that adopted the info view deletes it with its other children.
+    if (fInfoView->Parent() == nullptr)
+        delete fInfoView;
+}
+
+// --- pane interface ------------------------------------------------------------------------------
+
+status_t KOutlineEntryListView::SetDirectory(KPureEntry* folder, bool force) {
+    if (folder == nullptr)
+        return B_BAD_VALUE;
+    KPureEntry* shown = Entry();
+    if (!force && shown != nullptr) {
+        entry_ref current;
+        entry_ref asked;
+        if (shown->GetRef(&current) == B_OK && folder->GetRef(&asked) == B_OK && current == asked)
+            return K_DIRECTORY_UNCHANGED;
+    }
+    // Keep the folder alive across the switch even when it is the one shown.
+    folder->Acquire();
+    if (shown != nullptr)
+        shown->StopWatching(BMessenger(this));
+    fDropHighlight = -1;
+    StopPool();
+    UnwantAll();
+    KEncapsuledEntry::SetTo(folder);
+    ScrollTo(BPoint(0, 0));
+    MakeEmpty();
+    fNoticed.clear();
+    if (force)
+        folder->NeedUpdate();
+    ++fGeneration;
+    ListDirectory(folder, fIconSize, 0, 0);
+    folder->Release();
+    return B_OK;
+}
+
+status_t KOutlineEntryListView::SetDirectory(entry_ref* ref, bool force) {
+    if (ref == nullptr)
+        return B_BAD_VALUE;
+    if (!force) {
+        entry_ref current;
+        if (Entry() != nullptr && Entry()->GetRef(&current) == B_OK && current == *ref)
+            return K_DIRECTORY_UNCHANGED;
+    }
+    KEncapsuledEntry holder(ref);
+    if (holder.Entry() == nullptr)
+        return B_ENTRY_NOT_FOUND;
+    return SetDirectory(holder.Entry(), force);
+}
+
+status_t KOutlineEntryListView::Reset() {
+    // A listing still running must not refill the emptied pane.
+    ++fGeneration;
+    UnwantAll();
+    fNoticed.clear();
+    MakeEmpty();
+    return B_OK;
+}
+
+status_t KOutlineEntryListView::GetSelection(entry_ref* dir, BMessage* refs) {
+    if (dir != nullptr) {
+        if (Entry() == nullptr || Entry()->GetRef(dir) != B_OK)
+            *dir = entry_ref();
+    }
+    if (refs != nullptr) {
+        for (int32 i = 0; i < CountItems(); ++i) {
+            const int32 index = CurrentSelection(i);
+            if (index < 0)
+                break;
+            KDirectoryEntryItem* row = as_row(ItemAt(index));
+            entry_ref ref;
+            if (row != nullptr && row->Entry() != nullptr && row->Entry()->GetRef(&ref) == B_OK)
+                refs->AddRef("refs", &ref);
+        }
+    }
+    return B_OK;
+}
+
+void KOutlineEntryListView::Select(entry_ref* ref, bool extend) {
+    KDirectoryEntryItem* row = nullptr;
+    if (ref == nullptr || IndexOf(ref, &row) < 0)
+        return;
+    const int32 index = BListView::IndexOf(row);
+    if (index >= 0)
+        BListView::Select(index, extend);
+}
+
+void KOutlineEntryListView::SetPaneSelectionMessage(BMessage* message) {
+    SetSelectionMessage(message);
+}
+
+void KOutlineEntryListView::SetPaneInvocationMessage(BMessage* message) {
+    SetInvocationMessage(message);
+}
+
+void KOutlineEntryListView::SetPaneTarget(BHandler* target) {
+    SetTarget(target, nullptr);
+}
+
+status_t KOutlineEntryListView::StoreInArchive(BMessage* archive) {
+    if (archive == nullptr)
+        return B_BAD_VALUE;
+    BMessage header;
+    status_t status = KHeader::Archive(&header, false);
+    status += archive->AddMessage("list_view::header", &header);
+    status += archive->AddInt32("list_view::icon_size", fIconSize);
+    status += archive->AddInt32("list_view::mode", static_cast<int32>(fListFlags));
+    return status;
+}
+
+status_t KOutlineEntryListView::RestoreFromArchive(BMessage* archive) {
+    if (archive == nullptr)
+        return B_BAD_VALUE;
+    BMessage header;
+    status_t status = archive->FindMessage("list_view::header", &header);
+    if (status == B_OK)
+        status = KHeader::RestoreFromArchive(&header, true);
+    int32 value = 0;
+    if (archive->FindInt32("list_view::icon_size", &value) == B_OK) {
+        if (is_valid_icon_size(value))
+            fIconSize = static_cast<icon_size>(value);
+        else
+            status += B_BAD_VALUE;
+    }
+    if (archive->FindInt32("list_view::mode", &value) == B_OK)
+        fListFlags = static_cast<uint32>(value);
+    Invalidate();
+    return status;
+}
+
+// --- listing -------------------------------------------------------------------------------------
+
+void KOutlineEntryListView::ListDirectory(KPureEntry* folder, icon_size size, int32 level, int32) {
+    if (folder == nullptr)
+        return;
+    if (Looper() == nullptr) {
+        // Nothing can answer the job yet: list once the view is in a window.
+        fListOnAttach = true;
+        return;
+    }
+    fTopListing = StartListing(folder, nullptr, level, size);
+}
+
+void KOutlineEntryListView::ListDirectory(KEntryItem* item) {
+    KDirectoryEntryItem* row = as_row(item);
+    if (row == nullptr || row->Entry() == nullptr || FullListIndexOf(row) < 0)
+        return;
+    if (Looper() == nullptr) {
+        row->SetExplored(false);
+        return;
+    }
+    RemovePlaceholders(row);
+    StartListing(row->Entry(), row, static_cast<int32>(row->OutlineLevel()) + 1, fIconSize);
+}
+
+int64 KOutlineEntryListView::StartListing(KPureEntry* folder, KDirectoryEntryItem* row, int32 level,
+                                          icon_size size) {
+    const int64 id = fNextListing++;
+    BMessage batch(K_FEED_ITEMS);
+    batch.AddInt32("momentum", fGeneration);
+    batch.AddInt64("listing", id);
+    if (row != nullptr)
+        batch.AddPointer("super_item", row);
+    Listing& listing = fListings[id];
+    listing.row = row;
+    listing.folder = folder;
+    folder->Acquire();
+    listing.generation = fGeneration;
+    auto* job = new KOutlineListJob(BMessenger(this), &batch, folder, size, level,
+                                    (fListFlags & K_LIST_FOLDERS_ONLY) != 0, kBatchSize);
+    // The team owns the job from here, and disposes of it when it refuses it.
+    if (KMainTeam::AssignJob(job) < 0) {
+        listing.running = false;
+        if (row != nullptr)
+            row->SetExplored(false);
+        Unwant(id);
+        return 0;
+    }
+    return id;
+}
+
+void KOutlineEntryListView::AttachedToWindow() {
+    KOutlineColumnListView::AttachedToWindow();
+    if (fListOnAttach && Entry() != nullptr) {
+        fListOnAttach = false;
+        ListDirectory(Entry(), fIconSize, 0, 0);
+    }
+}
+
+int32 KOutlineEntryListView::CountRunningListings() const {
+    int32 count = 0;
+    for (const auto& [id, listing] : fListings)
+        count += listing.running ? 1 : 0;
+    return count;
+}
+
+void KOutlineEntryListView::ReceiveBatch(BMessage* message) {
+    int32 generation = -1;
+    int64 id = 0;
+    message->FindInt32("momentum", &generation);
+    message->FindInt64("listing", &id);
+    std::vector<KDirectoryEntryItem*> rows;
+    void* pointer = nullptr;
+    for (int32 i = 0; message->FindPointer("items", i, &pointer) == B_OK; ++i) {
+        if (pointer != nullptr)
+            rows.push_back(static_cast<KDirectoryEntryItem*>(pointer));
+    }
+    auto it = fListings.find(id);
+    // The row is never read from "super_item": the pointer may name a row
+    // that is gone. The listing id says whether the batch is still wanted.
+    if (generation != fGeneration || it == fListings.end() || !it->second.wanted ||
+        it->second.generation != fGeneration) {
+        message->SendReply(K_FEED_STOP, static_cast<BHandler*>(nullptr));
+        for (KDirectoryEntryItem* row : rows)
+            delete row;
+        return;
+    }
+    Listing& listing = it->second;
+    KDirectoryEntryItem* parent = listing.row;
+    for (KDirectoryEntryItem* row : rows) {
+        bool duplicate = false;
+        if (!fNoticed.empty()) {
+            entry_ref ref;
+            if (row->Entry() != nullptr && row->Entry()->GetRef(&ref) == B_OK) {
+                duplicate = std::any_of(fNoticed.begin(), fNoticed.end(), [&](const auto& n) {
+                    return n.first == parent && n.second == ref;
+                });
+            }
+        }
+        if (duplicate) {
+            delete row;
+            continue;
+        }
+        listing.pending.push_back(row);
+        ++fPendingCount;
+    }
+    // Merging in runs that grow with the level keeps a large listing at
+    // n log n; the first rows of a folder are shown at once.
+    const size_t existing = static_cast<size_t>(CountItemsUnder(parent, true));
+    // A merge walks the whole level, so it waits until the pending rows are
+    // a good share of it: the total work stays linear in the rows (times
+    // the log of the sort) whatever the folder's size.
+    const size_t pending = listing.pending.size();
+    if (pending >= std::max<size_t>(kBatchSize, existing) ||
+        (pending * 2 >= existing && system_time() - fLastFlush >= kFlushInterval))
+        Flush(listing);
+}
+
+void KOutlineEntryListView::ReceiveDone(BMessage* message) {
+    FlushPending();
+    int32 error = B_OK;
+    entry_ref dir;
+    entry_ref shown;
+    if (message->FindInt32("error", &error) == B_OK && error != B_OK &&
+        message->FindRef("dir", &dir) == B_OK && Entry() != nullptr &&
+        Entry()->GetRef(&shown) == B_OK && dir == shown)
+        ShowError(error);
+}
+
+void KOutlineEntryListView::ListingEnded(BMessage* message) {
+    int64 id = 0;
+    if (message->FindInt64("listing", &id) != B_OK)
+        return;
+    auto it = fListings.find(id);
+    if (it == fListings.end())
+        return;
+    it->second.running = false;
+    if (!it->second.pending.empty())
+        Flush(it->second);
+    if (it->second.wanted) {
+        if (it->second.row == nullptr && id == fTopListing)
+            fNoticed.clear();
+        return;
+    }
+    ReleaseListing(it);
+}
+
+void KOutlineEntryListView::FlushPending() {
+    for (auto& [id, listing] : fListings) {
+        if (!listing.pending.empty())
+            Flush(listing);
+    }
+}
+
+void KOutlineEntryListView::Flush(Listing& listing) {
+    std::vector<KDirectoryEntryItem*> rows;
+    rows.swap(listing.pending);
+    fPendingCount -= static_cast<int32>(rows.size());
+    fLastFlush = system_time();
+    if (!listing.wanted) {
+        for (KDirectoryEntryItem* row : rows)
+            delete row;
+        return;
+    }
+    BList list;
+    for (KDirectoryEntryItem* row : rows)
+        list.AddItem(row);
+    AddEntryItemList(&list, listing.row);
+}
+
+int KOutlineEntryListView::CompareRows(const BListItem* a, const BListItem* b) const {
+    return KColumnList::sort_items_func_direct(a, b);
+}
+
+void KOutlineEntryListView::SortRows(std::vector<KDirectoryEntryItem*>& rows) {
+    for (KDirectoryEntryItem* row : rows)
+        KColumnList::set_header(row, this);
+    std::stable_sort(rows.begin(), rows.end(), [this](const BListItem* a, const BListItem* b) {
+        return CompareRows(a, b) < 0;
+    });
+}
+
+void KOutlineEntryListView::AddEntryItemList(BList* list, KEntryItem* parent) {
+    if (list == nullptr || list->IsEmpty())
+        return;
+    // The count is told once per merge, not once per row.
+    fMerging = true;
+    fMergedTopRows = 0;
+    AddEntryItems(list, parent);
+    fMerging = false;
+    if (fMergedTopRows > 0)
+        fInfoView->AddContents(fMergedTopRows);
+}
+
+void KOutlineEntryListView::AddEntryItems(BList* list, KEntryItem* parent) {
+    std::vector<KDirectoryEntryItem*> rows;
+    rows.reserve(list->CountItems());
+    for (int32 i = 0; i < list->CountItems(); ++i) {
+        auto* row = static_cast<KDirectoryEntryItem*>(list->ItemAt(i));
+        if (row == nullptr)
+            continue;
+        // Refused here rather than in AddItem so the bulk path sees only rows
+        // it will keep.
+        if ((fListFlags & K_LIST_FOLDERS_ONLY) != 0 && !entry_has_contents(row)) {
+            delete row;
+            continue;
+        }
+        rows.push_back(row);
+    }
+    if (parent != nullptr && FullListIndexOf(parent) < 0) {
+        for (KDirectoryEntryItem* row : rows)
+            delete row;
+        return;
+    }
+    SortRows(rows);
+    MergeSorted(rows, parent);
+}
+
+void KOutlineEntryListView::MergeSorted(std::vector<KDirectoryEntryItem*>& rows,
+                                        KEntryItem* parent) {
+    if (rows.empty())
+        return;
+    const int32 existing = CountItemsUnder(parent, true);
+    const int32 parentIndex = parent != nullptr ? FullListIndexOf(parent) : -1;
+    const int32 level = parent != nullptr ? static_cast<int32>(parent->OutlineLevel()) + 1 : 0;
+    for (KDirectoryEntryItem* row : rows)
+        row->SetOutlineLevel(level);
+
+    BListItem* last = existing > 0 ? ItemUnderAt(parent, true, existing - 1) : nullptr;
+    const bool appendOnly = last == nullptr || CompareRows(last, rows.front()) <= 0;
+    if (!appendOnly && rows.size() > kInsertMergeLimit) {
+        MergeByRank(rows, parent);
+        return;
+    }
+
+    if (appendOnly) {
+        int32 at = parentIndex + 1 +
+                   (parent != nullptr ? CountItemsUnder(parent, false) : FullListCountItems());
+        for (KDirectoryEntryItem* row : rows) {
+            // Past the row and the placeholder it may bring.
+            if (AddItem(row, at))
+                at += fLastAddedSpan;
+        }
+        return;
+    }
+    MergeByInsertion(rows, parent);
+}
+
+void KOutlineEntryListView::MergeByInsertion(std::vector<KDirectoryEntryItem*>& rows,
+                                             KEntryItem* parent) {
+    size_t next = 0;
+    int32 i = 0;
+    while (next < rows.size() && i < CountItemsUnder(parent, true)) {
+        BListItem* current = ItemUnderAt(parent, true, i);
+        const bool foreign = as_row(current) == nullptr;
+        if (foreign || CompareRows(rows[next], current) <= 0) {
+            if (AddItem(rows[next], FullListIndexOf(current)))
+                ++i;
+            ++next;
+        } else
+            ++i;
+    }
+    // The rest goes after the last row of the level (with its subtree).
+    int32 at = (parent != nullptr ? FullListIndexOf(parent) + 1 + CountItemsUnder(parent, false)
+                                  : FullListCountItems());
+    for (; next < rows.size(); ++next) {
+        if (AddItem(rows[next], at))
+            at += fLastAddedSpan;
+    }
+}
+
+void KOutlineEntryListView::MergeByRank(std::vector<KDirectoryEntryItem*>& rows,
+                                        KEntryItem* parent) {
+    // The walk of the merge gives every row of the level its place; the
+    // rows are then appended and the level put in that order at once, so a
+    // large run costs O(n + m) comparisons and one reordering, not one list
+    // insertion per row.
+    const int32 existing = CountItemsUnder(parent, true);
+    std::vector<KDirectoryEntryItem*> siblings;
+    siblings.reserve(static_cast<size_t>(existing));
+    for (int32 i = 0; i < existing; ++i) {
+        KDirectoryEntryItem* current = as_row(ItemUnderAt(parent, true, i));
+        if (current == nullptr) {
+            // A foreign row keeps the insertion walk.
+            MergeByInsertion(rows, parent);
+            return;
+        }
+        siblings.push_back(current);
+    }
+    int32 place = 0;
+    size_t next = 0;
+    for (KDirectoryEntryItem* current : siblings) {
+        while (next < rows.size() && CompareRows(rows[next], current) <= 0)
+            rows[next++]->SetMergeRank(place++);
+        current->SetMergeRank(place++);
+    }
+    while (next < rows.size())
+        rows[next++]->SetMergeRank(place++);
+
+    int32 at = (parent != nullptr ? FullListIndexOf(parent) + 1 + CountItemsUnder(parent, false)
+                                  : FullListCountItems());
+    for (KDirectoryEntryItem* row : rows) {
+        // Past the row and the placeholder it may bring.
+        if (AddItem(row, at))
+            at += fLastAddedSpan;
+    }
+    // Every row of the level is a KDirectoryEntryItem here.
+    SortItemsUnder(parent, true, &compare_ranks);
+    Invalidate();
+}
+
+bool KOutlineEntryListView::AddItem(KDirectoryEntryItem* row, int32 fullIndex) {
+    if (row == nullptr)
+        return false;
+    const bool hasContents = entry_has_contents(row);
+    if ((fListFlags & K_LIST_FOLDERS_ONLY) != 0 && !hasContents) {
+        delete row;
+        return false;
+    }
+    row->SetIconSize(fIconSize);
+    KColumnList::set_header(row, this);
+    if (!BOutlineListView::AddItem(row, fullIndex)) {
+        delete row;
+        return false;
+    }
+    fLastAddedSpan = 1;
+    if ((fListFlags & K_LIST_OUTLINE) != 0 && hasContents) {
+        AddPlaceholder(row);
+        fLastAddedSpan = 2;
+    }
+    if (row->OutlineLevel() == 0) {
+        if (fMerging)
+            ++fMergedTopRows;
+        else
+            fInfoView->AddContents(1);
+    }
+    return true;
+}
+
+bool KOutlineEntryListView::AddUnder(KDirectoryEntryItem* row, KEntryItem* parent, int32 start) {
+    if (row == nullptr)
+        return false;
+    if (parent != nullptr && FullListIndexOf(parent) < 0) {
+        delete row;
+        return false;
+    }
+    row->SetOutlineLevel(parent != nullptr ? parent->OutlineLevel() + 1 : 0);
+    KColumnList::set_header(row, this);
+    const int32 count = CountItemsUnder(parent, true);
+    for (int32 i = std::max<int32>(start, 0); i < count; ++i) {
+        BListItem* current = ItemUnderAt(parent, true, i);
+        if (as_row(current) == nullptr)
+            break;
+        if (CompareRows(current, row) >= 0)
+            return AddItem(row, FullListIndexOf(current));
+    }
+    const int32 at = (parent != nullptr ? FullListIndexOf(parent) + 1 : 0) +
+                     (parent != nullptr ? CountItemsUnder(parent, false) : FullListCountItems());
+    return AddItem(row, at);
+}
+
+// --- rows ----------------------------------------------------------------------------------------
+
+void KOutlineEntryListView::MakeEmpty() {
+    StopPool();
+    // Sub-folder listings lose their rows; the top level's goes on.
+    std::vector<int64> sub;
+    for (const auto& [id, listing] : fListings) {
+        if (listing.row != nullptr && listing.wanted)
+            sub.push_back(id);
+    }
+    for (int64 id : sub)
+        Unwant(id);
+    std::vector<BListItem*> rows;
+    rows.reserve(FullListCountItems());
+    for (int32 i = 0; i < FullListCountItems(); ++i)
+        rows.push_back(FullListItemAt(i));
+    BOutlineListView::MakeEmpty();
+    fInfoView->SetContents(0);
+    if (rows.size() <= kDiscardChunk || Looper() == nullptr) {
+        for (BListItem* row : rows)
+            delete row;
+        return;
+    }
+    // Deleting a large list takes a while: it is done in steps between the
+    // batches of the next listing, so the new folder shows at once.
+    fDiscarded.insert(fDiscarded.end(), rows.begin(), rows.end());
+    if (!fDiscardPosted)
+        fDiscardPosted = BMessenger(this).SendMessage(kDiscardRows) == B_OK;
+}
+
+void KOutlineEntryListView::DiscardSome() {
+    fDiscardPosted = false;
+    const size_t count = std::min(fDiscarded.size(), kDiscardChunk);
+    for (size_t i = 0; i < count; ++i) {
+        delete fDiscarded.back();
+        fDiscarded.pop_back();
+    }
+    if (!fDiscarded.empty())
+        fDiscardPosted = BMessenger(this).SendMessage(kDiscardRows) == B_OK;
+}
+
+void KOutlineEntryListView::StopPool() {
+    if (main_pooler == nullptr)
+        return;
+    const bool locked = LockLooper();
+    main_pooler->StopAll(this);
+    if (locked)
+        UnlockLooper();
+}
+
+void KOutlineEntryListView::RowCollapsed(KDirectoryEntryItem* row) {
+    if (row == nullptr || FullListIndexOf(row) < 0 || !row->Explored())
+        return;
+    ForgetRowsUnder(row, true);
+    const int32 count = CountItemsUnder(row, true);
+    for (int32 i = count - 1; i >= 0; --i) {
+        BListItem* child = ItemUnderAt(row, true, i);
+        if (child == nullptr)
+            continue;
+        BOutlineListView::RemoveItem(child);
+        delete child;
+    }
+    row->SetExplored(false);
+    if ((fListFlags & K_LIST_OUTLINE) != 0 && entry_has_contents(row))
+        AddPlaceholder(row);
+}
+
+void KOutlineEntryListView::AddPlaceholder(KDirectoryEntryItem* row) {
+    // The latch shows for rows with sub-items: an unlisted folder holds one
+    // empty row, collapsed, until it is expanded and listed.
+    row->SetExpanded(false);
+    if (CountItemsUnder(row, true) == 0)
+        BOutlineListView::AddUnder(new KEmptyItem(), row);
+}
+
+void KOutlineEntryListView::RemovePlaceholders(KDirectoryEntryItem* row) {
+    for (int32 i = CountItemsUnder(row, true) - 1; i >= 0; --i) {
+        BListItem* child = ItemUnderAt(row, true, i);
+        if (dynamic_cast<KEmptyItem*>(child) != nullptr) {
+            BOutlineListView::RemoveItem(child);
+            delete child;
+        }
+    }
+}
+
+void KOutlineEntryListView::RowExpandChanged(KDirectoryEntryItem* row) {
+    // Reported while the list draws: the rows change after the drawing.
+    fExpandQueue.push_back(row);
+    if (!fExpandPosted)
+        fExpandPosted = BMessenger(this).SendMessage(kExpandRows) == B_OK;
+}
+
+void KOutlineEntryListView::ExpandQueued() {
+    fExpandPosted = false;
+    std::vector<KDirectoryEntryItem*> queue;
+    queue.swap(fExpandQueue);
+    for (KDirectoryEntryItem* row : queue) {
+        // Only rows still in the list are touched (found by address alone).
+        bool present = false;
+        for (int32 i = 0; i < FullListCountItems() && !present; ++i)
+            present = FullListItemAt(i) == row;
+        if (!present)
+            continue;
+        if (row->IsExpanded())
+            row->ListDirectory(this);
+        else
+            RowCollapsed(row);
+    }
+}
+
+void KOutlineEntryListView::ExpandOrCollapse(BListItem* item, bool expand) {
+    KOutlineColumnListView::ExpandOrCollapse(item, expand);
+    KDirectoryEntryItem* row = as_row(item);
+    if (row == nullptr)
+        return;
+    if (expand)
+        row->ListDirectory(this);
+    else
+        RowCollapsed(row);
+}
+
+void KOutlineEntryListView::ForgetRowsUnder(KDirectoryEntryItem* row, bool includeRow) {
+    std::vector<int64> ids;
+    for (const auto& [id, listing] : fListings) {
+        if (!listing.wanted || listing.row == nullptr)
+            continue;
+        if (includeRow && listing.row == row) {
+            ids.push_back(id);
+            continue;
+        }
+        for (BListItem* up = Superitem(listing.row); up != nullptr; up = Superitem(up)) {
+            if (up == row) {
+                ids.push_back(id);
+                break;
+            }
+        }
+    }
+    for (int64 id : ids)
+        Unwant(id);
+    fNoticed.erase(std::remove_if(fNoticed.begin(), fNoticed.end(),
+                                  [row](const auto& n) { return n.first == row; }),
+                   fNoticed.end());
+}
+
+void KOutlineEntryListView::Unwant(int64 id) {
+    auto it = fListings.find(id);
+    if (it == fListings.end())
+        return;
+    Listing& listing = it->second;
+    listing.wanted = false;
+    listing.row = nullptr;
+    fPendingCount -= static_cast<int32>(listing.pending.size());
+    for (KDirectoryEntryItem* row : listing.pending)
+        delete row;
+    listing.pending.clear();
+    if (id == fTopListing)
+        fTopListing = 0;
+    if (!listing.running)
+        ReleaseListing(it);
+}
+
+void KOutlineEntryListView::UnwantAll() {
+    std::vector<int64> ids;
+    for (const auto& [id, listing] : fListings)
+        ids.push_back(id);
+    for (int64 id : ids)
+        Unwant(id);
+}
+
+void KOutlineEntryListView::ReleaseListing(std::map<int64, Listing>::iterator it) {
+    KPureEntry* folder = it->second.folder;
+    it->second.folder = nullptr;
+    fListings.erase(it);
+    if (folder == nullptr)
+        return;
+    node_ref node;
+    const bool known = folder->GetNodeRef(&node) == B_OK;
+    // The watch is per folder and view: another listing of the same folder
+    // still needs it (and may need it back, when a stopped job took it).
+    bool shared = false;
+    if (known) {
+        shared = IsShownFolder(node);
+        for (const auto& [id, other] : fListings) {
+            node_ref otherNode;
+            if (other.wanted && other.folder != nullptr &&
+                other.folder->GetNodeRef(&otherNode) == B_OK && otherNode == node)
+                shared = true;
+        }
+    }
+    if (!shared)
+        folder->WatchNode(B_STOP_WATCHING, BMessenger(this));
+    else if (Looper() != nullptr)
+        folder->WatchNode(B_WATCH_DIRECTORY, BMessenger(this));
+    folder->Release();
+}
+
+void KOutlineEntryListView::RemoveRow(KDirectoryEntryItem* row) {
+    if (row == nullptr || FullListIndexOf(row) < 0)
+        return;
+    ForgetRowsUnder(row, true);
+    const bool topLevel = row->OutlineLevel() == 0;
+    const int32 shownIndex = BListView::IndexOf(row);
+    const bool wasSelected = row->IsSelected();
+    BOutlineListView::RemoveItem(row);
+    delete row;
+    if (topLevel)
+        fInfoView->AddContents(-1);
+    if (wasSelected && shownIndex >= 0 && shownIndex < CountItems())
+        BListView::Select(shownIndex, true);
+}
+
+int32 KOutlineEntryListView::IndexOf(entry_ref* ref, KDirectoryEntryItem** out) {
+    if (out != nullptr)
+        *out = nullptr;
+    if (ref == nullptr)
+        return -1;
+    for (int32 i = 0; i < FullListCountItems(); ++i) {
+        KDirectoryEntryItem* row = as_row(FullListItemAt(i));
+        entry_ref other;
+        if (row != nullptr && row->Entry() != nullptr && row->Entry()->GetRef(&other) == B_OK &&
+            other == *ref) {
+            if (out != nullptr)
+                *out = row;
+            return i;
+        }
+    }
+    return -1;
+}
+
+int32 KOutlineEntryListView::IndexOf(int64 node, KDirectoryEntryItem** out) {
+    if (out != nullptr)
+        *out = nullptr;
+    for (int32 i = 0; i < FullListCountItems(); ++i) {
+        KDirectoryEntryItem* row = as_row(FullListItemAt(i));
+        node_ref other;
+        if (row != nullptr && row->Entry() != nullptr && row->Entry()->GetNodeRef(&other) == B_OK &&
+            other.node == node) {
+            if (out != nullptr)
+                *out = row;
+            return i;
+        }
+    }
+    return -1;
+}
+
+int32 KOutlineEntryListView::IndexOf(node_ref* node, KDirectoryEntryItem** out) {
+    if (out != nullptr)
+        *out = nullptr;
+    if (node == nullptr)
+        return -1;
+    for (int32 i = 0; i < FullListCountItems(); ++i) {
+        KDirectoryEntryItem* row = as_row(FullListItemAt(i));
+        node_ref other;
+        if (row != nullptr && row->Entry() != nullptr && row->Entry()->GetNodeRef(&other) == B_OK &&
+            other == *node) {
+            if (out != nullptr)
+                *out = row;
+            return i;
+        }
+    }
+    return -1;
+}
+
+int32 KOutlineEntryListView::IndexOfChild(const node_ref& node, const node_ref& folder,
+                                          KDirectoryEntryItem** out) {
+    if (out != nullptr)
+        *out = nullptr;
+    BListItem* parent = nullptr;
+    if (!IsShownFolder(folder)) {
+        parent = FolderRow(folder);
+        if (parent == nullptr)
+            return -1;
+    }
+    const int32 count = CountItemsUnder(parent, true);
+    for (int32 i = 0; i < count; ++i) {
+        KDirectoryEntryItem* row = as_row(ItemUnderAt(parent, true, i));
+        node_ref other;
+        if (row != nullptr && row->Entry() != nullptr && row->Entry()->GetNodeRef(&other) == B_OK &&
+            other == node) {
+            if (out != nullptr)
+                *out = row;
+            return FullListIndexOf(row);
+        }
+    }
+    return -1;
+}
+
+bool KOutlineEntryListView::IsShownFolder(const node_ref& folder) {
+    node_ref shown;
+    return Entry() != nullptr && Entry()->GetNodeRef(&shown) == B_OK && shown == folder;
+}
+
+KDirectoryEntryItem* KOutlineEntryListView::FolderRow(const node_ref& folder) {
+    // Only rows whose folder was listed hold rows or get notices.
+    for (const auto& [id, listing] : fListings) {
+        node_ref node;
+        if (listing.wanted && listing.row != nullptr && listing.row->Entry() != nullptr &&
+            listing.row->Entry()->GetNodeRef(&node) == B_OK && node == folder)
+            return listing.row;
+    }
+    return nullptr;
+}
+
+bool KOutlineEntryListView::HasChild(KEntryItem* parent, const entry_ref& ref) {
+    const int32 count = CountItemsUnder(parent, true);
+    for (int32 i = 0; i < count; ++i) {
+        KDirectoryEntryItem* row = as_row(ItemUnderAt(parent, true, i));
+        entry_ref other;
+        if (row != nullptr && row->Entry() != nullptr && row->Entry()->GetRef(&other) == B_OK &&
+            other == ref)
+            return true;
+    }
+    for (const auto& [id, listing] : fListings) {
+        if (!listing.wanted || listing.row != parent)
+            continue;
+        for (KDirectoryEntryItem* row : listing.pending) {
+            entry_ref other;
+            if (row->Entry() != nullptr && row->Entry()->GetRef(&other) == B_OK && other == ref)
+                return true;
+        }
+    }
+    return false;
+}
+
+void KOutlineEntryListView::AddNoticed(entry_ref* ref, KDirectoryEntryItem* parent) {
+    if (HasChild(parent, *ref))
+        return;
+    auto* row = new KDirectoryEntryItem(ref, nullptr, fIconSize,
+                                        parent != nullptr ? parent->OutlineLevel() + 1 : 0);
+    if (row->Entry() == nullptr) {
+        // Gone again before the notice was read.
+        delete row;
+        return;
+    }
+    // A listing of this folder still running may send the entry as well.
+    for (const auto& [id, listing] : fListings) {
+        if (listing.wanted && listing.running && listing.row == parent) {
+            fNoticed.emplace_back(parent, *ref);
+            break;
+        }
+    }
+    AddUnder(row, parent, 0);
+    Invalidate();
+}
+
+// --- node monitoring -----------------------------------------------------------------------------
+
+void KOutlineEntryListView::EntryCreated(entry_ref ref, ino_t, entry_ref holder) {
+    KPureEntry* shown = Entry();
+    entry_ref shownRef;
+    if (shown != nullptr && shown->GetRef(&shownRef) == B_OK && shownRef == holder) {
+        AddNoticed(&ref, nullptr);
+        return;
+    }
+    // A listed folder row; it is found by its own reference.
+    for (const auto& [id, listing] : fListings) {
+        entry_ref folder;
+        if (listing.wanted && listing.row != nullptr && listing.row->Entry() != nullptr &&
+            listing.row->Entry()->GetRef(&folder) == B_OK && folder == holder) {
+            AddNoticed(&ref, listing.row);
+            return;
+        }
+    }
+}
+
+void KOutlineEntryListView::EntryRemoved(ino_t node, node_ref folder) {
+    const node_ref key(folder.device, node);
+    KDirectoryEntryItem* row = nullptr;
+    if (IndexOfChild(key, folder, &row) >= 0)
+        RemoveRow(row);
+}
+
+void KOutlineEntryListView::EntryMoved(ino_t node, entry_ref ref, node_ref to, node_ref from) {
+    const bool toShown = IsShownFolder(to);
+    KDirectoryEntryItem* toRow = toShown ? nullptr : FolderRow(to);
+    const bool toKnown = toShown || toRow != nullptr;
+    const bool fromKnown = IsShownFolder(from) || FolderRow(from) != nullptr;
+    const node_ref key(from.device, node);
+    KDirectoryEntryItem* row = nullptr;
+    if (to == from && toKnown) {
+        if (IndexOfChild(key, from, &row) < 0)
+            return;
+        // A rename: the row keeps its sub-rows and moves to its sorted place.
+        if (row->SetTo(&ref, true) == B_OK) {
+            BListItem* parent = Superitem(row);
+            KColumnList::set_header(row, this);
+            SortItemsUnder(parent, true, &KColumnList::sort_items_func_direct);
+        }
+        Invalidate();
+        return;
+    }
+    if (fromKnown && IndexOfChild(key, from, &row) >= 0)
+        RemoveRow(row);
+    if (!toKnown)
+        return;
+    const node_ref newKey(to.device, node);
+    if (IndexOfChild(newKey, to, nullptr) >= 0)
+        return;
+    AddNoticed(&ref, toRow);
+}
+
+void KOutlineEntryListView::WatchOverflowed(std::vector<node_ref>) {
+    // Changes were lost: only a new listing can be trusted.
+    if (Entry() != nullptr)
+        SetDirectory(Entry(), true);
+}
+
+// --- messages ------------------------------------------------------------------------------------
+
+void KOutlineEntryListView::MessageReceived(BMessage* message) {
+    switch (message->what) {
+    case K_FEED_ITEMS:
+        ReceiveBatch(message);
+        return;
+    case K_FEED_DONE:
+        ReceiveDone(message);
+        return;
+    case K_LISTING_ENDED:
+        ListingEnded(message);
+        return;
+    case kDiscardRows:
+        DiscardSome();
+        return;
+    case kExpandRows:
+        ExpandQueued();
+        return;
+    case K_ICON_SIZE:
+        ChangeIconSize(message);
+        return;
+    case K_ACTION: {
+        int32 action = 0;
+        if (message->FindInt32("action", &action) != B_OK)
+            return;
+        if (action == K_ACTION_SELECT_NEXT)
+            SelectRelative(message, true);
+        else if (action == K_ACTION_SELECT_PREVIOUS)
+            SelectRelative(message, false);
+        return;
+    }
+    case B_SIMPLE_DATA:
+        ReceivedSimpleData(message);
+        return;
+    default:
+        KOutlineColumnListView::MessageReceived(message);
+    }
+}
+
+void KOutlineEntryListView::ReceivedSimpleData(BMessage*) {}
+
+void KOutlineEntryListView::ChangeIconSize(BMessage* message) {
+    int32 size = 0;
+    if (message->FindInt32(K_ICON_SIZE_FIELD, &size) != B_OK || !is_valid_icon_size(size))
+        return;
+    fIconSize = static_cast<icon_size>(size);
+    BFont font;
+    GetFont(&font);
+    for (int32 i = 0; i < CountItems(); ++i) {
+        if (auto* row = dynamic_cast<KEntryItem*>(ItemAt(i))) {
+            row->SetIconSize(fIconSize);
+            row->Update(this, &font);
+        }
+    }
+    if (auto* column = dynamic_cast<KIconColumn*>(FindColumn(K_ICON_COLUMN)))
+        column->SetIconSize(fIconSize);
+    KHeader::Update();
+    Invalidate();
+}
+
+void KOutlineEntryListView::SelectRelative(BMessage* message, bool next) {
+    const int32 count = CountItems();
+    if (count == 0)
+        return;
+    BString filter;
+    const char* text = nullptr;
+    for (int32 i = 0; message->FindString("filter", i, &text) == B_OK; ++i) {
+        filter << text << "@";
+    }
+    const int32 selected = CurrentSelection(0);
+    int32 index;
+    if (filter.Length() == 0) {
+        if (selected < 0)
+            index = next ? 0 : count - 1;
+        else
+            index = next ? (selected + 1) % count : (selected + count - 1) % count;
+    } else {
+        index = -1;
+        int32 at = selected < 0 ? (next ? -1 : count) : selected;
+        for (int32 n = 0; n < count; ++n) {
+            at = next ? (at + 1) % count : (at + count - 1) % count;
+            auto* row = dynamic_cast<KEntryItem*>(ItemAt(at));
+            if (row == nullptr || row->Entry() == nullptr)
+                continue;
+            BMimeType type;
+            if (row->Entry()->GetMimeType(&type) != B_OK || type.Type() == nullptr)
+                continue;
+            BMimeType super;
+            const bool hasSuper = type.GetSupertype(&super) == B_OK && super.Type() != nullptr;
+            if (strcasestr(filter.String(), type.Type()) != nullptr ||
+                (hasSuper && strcasestr(filter.String(), super.Type()) != nullptr)) {
+                index = at;
+                break;
+            }
+        }
+        if (index < 0)
+            return;
+    }
+    DeselectAll();
+    BListView::Select(index, false);
+    ScrollToSelection();
+}
+
+status_t KOutlineEntryListView::Invoke(BMessage* message) {
+    if (fDropHighlight >= 0)
+        return B_ERROR;
+    BMessage* source = message != nullptr ? message : InvocationMessage();
+    if (source == nullptr)
+        return B_BAD_VALUE;
+    BMessage copy(*source);
+    const int32 first = CurrentSelection(0);
+    if (KDirectoryEntryItem* row = first >= 0 ? as_row(ItemAt(first)) : nullptr) {
+        entry_ref ref;
+        if (row->Entry() != nullptr && row->Entry()->GetRef(&ref) == B_OK)
+            copy.AddRef("refs", &ref);
+    }
+    copy.AddInt32("modifiers", static_cast<int32>(modifiers()));
+    copy.AddPointer("source", this);
+    return KOutlineColumnListView::Invoke(&copy);
+}
+
+void KOutlineEntryListView::ColumnSelected(KColumn* previous) {
+    KOutlineColumnListView::ColumnSelected(previous);
+    Invalidate();
+}
+
+void KOutlineEntryListView::MouseUp(BPoint where) {
+    KOutlineColumnListView::MouseUp(where);
+}
+
+void KOutlineEntryListView::MouseMoved(BPoint where, uint32 transit, const BMessage* drag) {
+    KOutlineColumnListView::MouseMoved(where, transit, drag);
+}
+
+void KOutlineEntryListView::ShowError(status_t error) {
+    BString label("cannot read folder: ");
+    label << strerror(error < 0 ? -error : error);
+    fInfoView->SetLabel(label.String());
+}
+
+// --- drawing -------------------------------------------------------------------------------------
+
+void KOutlineEntryListView::DrawItem(BListItem* item, BRect frame, bool complete) {
+    if ((fListFlags & K_LIST_SHADED) == 0 || item == nullptr) {
+        KOutlineColumnListView::DrawItem(item, frame, complete);
+        return;
+    }
+    const float bottom = frame.bottom;
+    frame.bottom -= 1;
+    // The margin and the bottom line are drawn in colours of their own; the
+    // cells' text keeps the view's high colour.
+    const rgb_color high = HighColor();
+    KColumn* current = CurrentColumn();
+    if (current != nullptr && ColumnAt(1) == current) {
+        SetHighColor(tint_color(LowColor(), B_DARKEN_1_TINT));
+        FillRect(BRect(0, frame.top, item->OutlineLevel() * 10.0f + 16, frame.bottom));
+        SetHighColor(high);
+    }
+    KOutlineColumnListView::DrawItem(item, frame, complete);
+    SetHighColor(250, 250, 250);
+    StrokeLine(BPoint(0, bottom), BPoint(frame.right, bottom));
+    SetHighColor(high);
+}
+
+void KOutlineEntryListView::DrawCell(KColumnListItem* item, uint32 visibleIndex, KColumn* column,
+                                     BView* owner, BRect cell, bool complete) {
+    if ((fListFlags & K_LIST_SHADED) == 0 || owner == nullptr) {
+        KOutlineColumnListView::DrawCell(item, visibleIndex, column, owner, cell, complete);
+        return;
+    }
+    KColumn* current = CurrentColumn();
+    const bool shade = current != nullptr &&
+                       (column == current ||
+                        (visibleIndex == 0 && column != nullptr && column->Next() == current));
+    const rgb_color low = owner->LowColor();
+    if (shade)
+        owner->SetLowColor(tint_color(low, B_DARKEN_1_TINT));
+    KOutlineColumnListView::DrawCell(item, visibleIndex, column, owner, cell, complete);
+    owner->SetLowColor(low);
+}

@@ -1,0 +1,141 @@
+#include "SingleListView.h"
+
+#include <Looper.h>
+#include <Message.h>
+#include <ScrollBar.h>
+#include <Window.h>
+
+#include <HeaderView.h>
+
+#include "EntryColumnCodes.h"
+#include "OutlineEntryListView.h"
+#include "PaneInfoView.h"
+#include "PaneMessages.h"
+#include "StatColumn.h"
+#include "XScrollView.h"
+
+namespace {
+
+struct StatColumnLayout {
+    uint32 stat;
+    const char* title;
+    float width;
+    alignment align;
+    bool visible;
+};
+
+constexpr StatColumnLayout kStatColumns[] = {
+    {K_STAT_SIZE, "Size", 70, B_ALIGN_RIGHT, true},
+    {K_STAT_PERMISSIONS, "Perms", 55, B_ALIGN_LEFT, true},
+    {K_STAT_CREATED, "Created", 100, B_ALIGN_LEFT, false},
+    {K_STAT_MODIFIED, "Modified", 100, B_ALIGN_LEFT, true},
+    {K_STAT_PATH, "Path", 100, B_ALIGN_LEFT, false},
+};
+
+constexpr int32 kStatColumnFlags =
+    K_COLUMN_SELECTABLE | K_COLUMN_MOVABLE | K_COLUMN_RESIZABLE | K_COLUMN_HIDDABLE;
+
+} // namespace
+
+KSingleListView::KSingleListView(BRect frame, const char* name, uint32 listFlags, uint32, uint32)
+    : KPackView(frame, name, B_FOLLOW_ALL, B_WILL_DRAW, B_NO_BORDER), KEntryListPane("single"),
+      fList(nullptr), fHeader(nullptr), fTarget(nullptr) {
+    BRect bounds = frame;
+    bounds.OffsetTo(0, 0);
+    fList = new KOutlineEntryListView(bounds, "dir_list", B_MINI_ICON, listFlags,
+                                      B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, B_WILL_DRAW);
+    for (const StatColumnLayout& layout : kStatColumns) {
+        auto* column =
+            new KStatColumn(layout.stat, kStatColumnFlags, K_COLUMN_SORT_ON_SELECT, layout.visible);
+        column->Init(layout.title, layout.width, layout.align);
+        fList->AddColumn(column);
+    }
+    fList->SetPaneSelectionMessage(new BMessage(K_SELECT));
+    fList->SetPaneInvocationMessage(new BMessage(K_OPEN));
+
+    fHeader =
+        new KHeaderView(BRect(0, 0, 100, 40), "header", fList, B_FOLLOW_LEFT_RIGHT, B_WILL_DRAW);
+    PackChild(fHeader, K_PACK_TOP, K_PACK_LEFT, K_FILL_HORIZONTAL);
+    XScrollView* scroll = add_scrollview(fList, true, true, B_NO_BORDER);
+    PackChild(scroll, K_PACK_CENTER, K_PACK_LEFT, K_FILL_BOTH);
+
+    // The strip takes the left end of the horizontal scroll bar.
+    KPaneInfoView* info = fList->PaneInfoView();
+    BScrollBar* bar = scroll->ScrollBar(B_HORIZONTAL);
+    if (info != nullptr && bar != nullptr) {
+        const BRect barFrame = bar->Frame();
+        const float shift = info->Bounds().Width() + 1;
+        bar->MoveBy(shift, 0);
+        bar->ResizeBy(-shift, 0);
+        info->MoveTo(barFrame.LeftTop());
+        info->ResizeTo(info->Bounds().Width(), barFrame.Height());
+        info->SetLabel("");
+        scroll->AddChild(info);
+    }
+}
+
+KSingleListView::~KSingleListView() = default;
+
+status_t KSingleListView::SetDirectory(KPureEntry* folder, bool force) {
+    // The parent-folder strip would follow the folder here on B_OK.
+    return fList->SetDirectory(folder, force);
+}
+
+status_t KSingleListView::SetDirectory(entry_ref* folder, bool force) {
+    return fList->SetDirectory(folder, force);
+}
+
+status_t KSingleListView::Reset() {
+    return fList->Reset();
+}
+
+status_t KSingleListView::GetSelection(entry_ref* dir, BMessage* refs) {
+    return fList->GetSelection(dir, refs);
+}
+
+void KSingleListView::Select(entry_ref* ref, bool extend) {
+    fList->Select(ref, extend);
+}
+
+status_t KSingleListView::StoreInArchive(BMessage* archive) {
+    return fList->StoreInArchive(archive);
+}
+
+status_t KSingleListView::RestoreFromArchive(BMessage* archive) {
+    BWindow* window = Window();
+    if (window == nullptr || !window->Lock())
+        return B_ERROR;
+    const status_t status = fList->RestoreFromArchive(archive);
+    if (status == B_OK) {
+        fList->Invalidate();
+        fHeader->Invalidate();
+    }
+    window->Unlock();
+    return status;
+}
+
+void KSingleListView::SetPaneSelectionMessage(BMessage* message) {
+    fList->SetPaneSelectionMessage(message);
+}
+
+void KSingleListView::SetPaneInvocationMessage(BMessage* message) {
+    fList->SetPaneInvocationMessage(message);
+}
+
+void KSingleListView::SetPaneTarget(BHandler* target) {
+    fTarget = target;
+    if (target != nullptr && target->Looper() != nullptr)
+        fList->SetPaneTarget(target);
+}
+
+void KSingleListView::AllAttached() {
+    if (fTarget != nullptr)
+        fList->SetPaneTarget(fTarget);
+    if (KPaneInfoView* info = fList->PaneInfoView(); info != nullptr && Parent() != nullptr)
+        info->SetViewColor(Parent()->ViewColor());
+    KPackView::AllAttached();
+}
+
+KPaneInfoView* KSingleListView::PaneInfoView() const {
+    return fList->PaneInfoView();
+}

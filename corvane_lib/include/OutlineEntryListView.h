@@ -1,0 +1,204 @@
+// KOutlineEntryListView: the contents of one folder as an outline column
+// list, filled in the background and kept current by node monitoring.
+//
+// Every folder change raises the listing generation; a batch of rows is taken
+// only while its generation (and, for a sub-folder, its listing id) is still
+// current, so a job of an earlier listing can never put rows in the list.
+// Batches are not merged one by one: they are collected and merged in runs
+// that grow with the list, which keeps opening a huge folder at n log n.
+#pragma once
+
+#include <EntryRef.h>
+#include <KNodeMonitorParser.h>
+#include <Mime.h>
+#include <Node.h>
+
+#include <OutlineColumnListView.h>
+
+#include "EntryListPane.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class BList;
+class KColumn;
+class KColumnListItem;
+class KDirectoryEntryItem;
+class KEntryItem;
+class KNodeMonitorFilter;
+class KPaneInfoView;
+class KPureEntry;
+
+// List flags, given at construction and archived as "list_view::mode".
+enum : uint32 {
+    K_LIST_OUTLINE = 0x01,
+    K_LIST_SHADED = 0x08,
+    K_LIST_MULTIPLE_SELECTION = 0x10,
+    K_LIST_FOLDERS_ONLY = 0x40,
+};
+
+class KOutlineEntryListView : public KOutlineColumnListView,
+                              public KEntryListPane,
+                              public KNodeMonitorParser {
+public:
+    KOutlineEntryListView(BRect frame, const char* name, icon_size size, uint32 listFlags,
+                          uint32 resizingMode, uint32 viewFlags);
+    ~KOutlineEntryListView() override;
+
+    // KEntryListPane.
+    status_t StoreInArchive(BMessage* archive) override;
+    status_t RestoreFromArchive(BMessage* archive) override;
+    status_t SetDirectory(KPureEntry* folder, bool force) override;
+    status_t SetDirectory(entry_ref* ref, bool force) override;
+    status_t Reset() override;
+    status_t GetSelection(entry_ref* dir, BMessage* refs) override;
+    void Select(entry_ref* ref, bool extend) override;
+    void SetPaneSelectionMessage(BMessage* message) override;
+    void SetPaneInvocationMessage(BMessage* message) override;
+    void SetPaneTarget(BHandler* target) override;
+    using KOutlineColumnListView::Select;
+
+    // The status strip made by the view (owned by the view until a parent
+    // view adopts it; the list pane places it).
+    KPaneInfoView* PaneInfoView() const { return fInfoView; }
+
+    // Starts a listing job: of folder at the top level, or of row's folder
+    // one level below it.
+    void ListDirectory(KPureEntry* folder, icon_size size, int32 level, int32 unused);
+    void ListDirectory(KEntryItem* row);
+
+    void MakeEmpty() override;
+    void AttachedToWindow() override;
+    void StopPool();
+
+    // Full-list index of the first row with that reference, node number (any
+    // device) or node_ref; -1 (and NULL) when none.
+    int32 IndexOf(entry_ref* ref, KDirectoryEntryItem** row = NULL);
+    int32 IndexOf(int64 node, KDirectoryEntryItem** row = NULL);
+    int32 IndexOf(node_ref* node, KDirectoryEntryItem** row = NULL);
+    using BListView::IndexOf;
+
+    // The row whose entry is node and which stands directly in the folder
+    // whose node_ref is folder (the shown folder or a row); -1 when none.
+    int32 IndexOfChild(const node_ref& node, const node_ref& folder,
+                       KDirectoryEntryItem** row = NULL);
+
+    // Ownership of row passes to the view whatever the result: a refused
+    // row is deleted.
+    bool AddItem(KDirectoryEntryItem* row, int32 fullIndex);
+    bool AddUnder(KDirectoryEntryItem* row, KEntryItem* parent, int32 start);
+    // rows holds KDirectoryEntryItem pointers, all owned by the view from
+    // this call; parent NULL for the top level.
+    void AddEntryItemList(BList* rows, KEntryItem* parent);
+
+    status_t Invoke(BMessage* message = NULL) override;
+    void ColumnSelected(KColumn* previous) override;
+    void MessageReceived(BMessage* message) override;
+    void MouseUp(BPoint where) override;
+    void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+    void DrawCell(KColumnListItem* item, uint32 visibleIndex, KColumn* column, BView* owner,
+                  BRect cell, bool complete) override;
+
+    // Drops from other views (handled by the drag and drop side; ignored
+    // until it lands).
+    virtual void ReceivedSimpleData(BMessage* message);
+
+    // KNodeMonitorParser.
+    void EntryCreated(entry_ref ref, ino_t node, entry_ref holder) override;
+    void EntryRemoved(ino_t node, node_ref folder) override;
+    void EntryMoved(ino_t node, entry_ref ref, node_ref to, node_ref from) override;
+    void WatchOverflowed(std::vector<node_ref> nodes) override;
+
+    // Called when a folder row was collapsed: its rows and its watch go (a
+    // collapsed folder is not kept current), and it is listed again when it
+    // is next expanded.
+    void RowCollapsed(KDirectoryEntryItem* row);
+    // A row saw at draw time that it was expanded or collapsed; acted on
+    // once the drawing is done.
+    void RowExpandChanged(KDirectoryEntryItem* row);
+
+    int32 Generation() const { return fGeneration; }
+    uint32 ListFlags() const { return fListFlags; }
+    icon_size IconSize() const { return fIconSize; }
+    // Rows received but not merged yet.
+    int32 CountPendingRows() const { return fPendingCount; }
+    // Merges every pending batch now (also done when a listing ends).
+    void FlushPending();
+    // Listings started and not ended yet (stale ones included).
+    int32 CountRunningListings() const;
+
+protected:
+    void DrawItem(BListItem* item, BRect frame, bool complete = false) override;
+    void ExpandOrCollapse(BListItem* item, bool expand) override;
+
+private:
+    // One listing job: of the shown folder (row NULL) or of a folder row.
+    struct Listing {
+        KDirectoryEntryItem* row = nullptr; // borrowed; NULL for the top level
+        KPureEntry* folder = nullptr;       // one reference held, for the watch
+        int32 generation = 0;
+        bool running = true;
+        bool wanted = true;                        // false once its row or its folder is left
+        std::vector<KDirectoryEntryItem*> pending; // received, not merged; owned
+    };
+
+    void ReceiveBatch(BMessage* message);
+    void ReceiveDone(BMessage* message);
+    void ListingEnded(BMessage* message);
+    int64 StartListing(KPureEntry* folder, KDirectoryEntryItem* row, int32 level, icon_size size);
+    void AddPlaceholder(KDirectoryEntryItem* row);
+    void RemovePlaceholders(KDirectoryEntryItem* row);
+    void Flush(Listing& listing);
+    void AddEntryItems(BList* rows, KEntryItem* parent);
+    void MergeSorted(std::vector<KDirectoryEntryItem*>& rows, KEntryItem* parent);
+    void MergeByRank(std::vector<KDirectoryEntryItem*>& rows, KEntryItem* parent);
+    void MergeByInsertion(std::vector<KDirectoryEntryItem*>& rows, KEntryItem* parent);
+    void SortRows(std::vector<KDirectoryEntryItem*>& rows);
+    int CompareRows(const BListItem* a, const BListItem* b) const;
+    // Drops the listing: its pending rows are deleted, its watch stopped
+    // unless another wanted listing watches the same folder; kept until its
+    // job ends when still running.
+    void Unwant(int64 id);
+    void UnwantAll();
+    void ReleaseListing(std::map<int64, Listing>::iterator it);
+    // Unwants the listings of row and of every row under it.
+    void ForgetRowsUnder(KDirectoryEntryItem* row, bool includeRow);
+    void RemoveRow(KDirectoryEntryItem* row);
+    bool FolderNodeRef(KEntryItem* parent, node_ref* out);
+    bool IsShownFolder(const node_ref& folder);
+    KDirectoryEntryItem* FolderRow(const node_ref& folder);
+    bool HasChild(KEntryItem* parent, const entry_ref& ref);
+    void AddNoticed(entry_ref* ref, KDirectoryEntryItem* parent);
+    void SelectRelative(BMessage* message, bool next);
+    void ChangeIconSize(BMessage* message);
+    void ShowError(status_t error);
+    void DiscardSome();
+    void ExpandQueued();
+
+    KPaneInfoView* fInfoView;    // owned until adopted by a parent view
+    KNodeMonitorFilter* fFilter; // owned by the view (a handler owns its filters)
+    bool fListOnAttach = false;  // a folder set before the view had a looper
+    icon_size fIconSize;
+    uint32 fListFlags;
+    int32 fDropHighlight = -1;
+    int32 fGeneration = 0;
+    int64 fNextListing = 1;
+    int64 fTopListing = 0;
+    std::map<int64, Listing> fListings;
+    int32 fPendingCount = 0;
+    bigtime_t fLastFlush = 0;
+    // Entries added from notices while a listing runs: a batch row for one
+    // of them is a duplicate.
+    std::vector<std::pair<KDirectoryEntryItem*, entry_ref>> fNoticed;
+    // Rows of an emptied list still to delete (owned), a step at a time.
+    std::vector<BListItem*> fDiscarded;
+    bool fDiscardPosted = false;
+    std::vector<KDirectoryEntryItem*> fExpandQueue; // borrowed, checked before use
+    bool fExpandPosted = false;
+    bool fMerging = false;
+    int32 fMergedTopRows = 0;
+    // Full-list entries the last AddItem put in: the row, and the placeholder
+    // under an unlisted folder.
+    int32 fLastAddedSpan = 0;
+};

@@ -1,0 +1,611 @@
+// The outline entry list in a real headless window over real folders: the
+// background listing and its merge, stale listings, expansion, folders-only
+// mode, live changes on disk, selection commands and the info count.
+#include <Entry.h>
+#include <KActualEntry.h>
+#include <KMainTeam.h>
+#include <List.h>
+#include <Looper.h>
+#include <Message.h>
+#include <NodeMonitor.h>
+#include <OS.h>
+#include <Window.h>
+
+#include <BrowserCommands.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "DirectoryEntryItem.h"
+#include "EntryColumnCodes.h"
+#include "IconColumn.h"
+#include "OutlineEntryListView.h"
+#include "OutlineListFixture.h"
+#include "OutlineListJob.h"
+#include "PaneInfoView.h"
+
+using namespace outline_test;
+
+namespace {
+
+class TeamShutdown : public ::testing::Environment {
+public:
+    void TearDown() override { KMainTeam::Stop(true); }
+};
+
+const ::testing::Environment* const kTeamShutdown =
+    ::testing::AddGlobalTestEnvironment(new TeamShutdown);
+
+class OutlineListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        get_click_speed(&fClickSpeed);
+        set_click_speed(20000);
+    }
+    void TearDown() override { set_click_speed(fClickSpeed); }
+
+    static std::vector<std::string> Numbered(const char* prefix, int count) {
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, "%s%03d", prefix, i);
+            names.push_back(name);
+        }
+        return names;
+    }
+
+private:
+    bigtime_t fClickSpeed = 0;
+};
+
+// --- listing and merging -------------------------------------------------------------------------
+
+struct MergeCase {
+    const char* name;
+    int count;
+    bool descending;
+};
+
+class MergeTest : public OutlineListTest, public ::testing::WithParamInterface<MergeCase> {};
+
+TEST_P(MergeTest, BatchesEndInTheOrderOfTheSortColumn) {
+    const MergeCase& c = GetParam();
+    Scratch folder("merge");
+    std::vector<std::string> names = Numbered("f", c.count);
+    // Made out of order so the file system does not hand them back sorted.
+    std::vector<std::string> shuffled = names;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+    folder.Make(shuffled);
+    ListWindow window;
+    if (c.descending) {
+        window.Locked([&] {
+            KColumn* name = window.List()->FindColumn(K_NAME_COLUMN);
+            ASSERT_NE(name, nullptr);
+            window.List()->KHeader::Select(name);
+            name->SetSortOrder(K_SORT_DESCENDING);
+        });
+        std::reverse(names.begin(), names.end());
+    }
+    EXPECT_EQ(window.Open(folder.Path()), B_OK);
+    EXPECT_EQ(window.Rows(), names);
+    int32 count = -1;
+    window.Locked([&] { count = window.List()->PaneInfoView()->Contents(); });
+    EXPECT_EQ(count, c.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, MergeTest,
+                         ::testing::Values(MergeCase{"TenTenFive", 25, false},
+                                           MergeCase{"DescendingTenTenFive", 25, true},
+                                           MergeCase{"LargeRuns", 700, false},
+                                           MergeCase{"LargeRunsDescending", 700, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OutlineListTest, BatchMergeInsertsAmongExistingRows) {
+    Scratch folder("direct");
+    folder.Make({"b", "d", "f", "a", "c", "e", "g"});
+    ListWindow window;
+    window.Locked([&] {
+        KOutlineEntryListView* list = window.List();
+        for (const char* name : {"b", "d", "f"}) {
+            entry_ref ref = folder.Ref(name);
+            list->AddUnder(new KDirectoryEntryItem(&ref, B_MINI_ICON, 0), nullptr, 0);
+        }
+        BList batch;
+        for (const char* name : {"g", "a", "e", "c"}) {
+            entry_ref ref = folder.Ref(name);
+            batch.AddItem(new KDirectoryEntryItem(&ref, B_MINI_ICON, 0));
+        }
+        list->AddEntryItemList(&batch, nullptr);
+    });
+    EXPECT_EQ(window.Rows(), (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g"}));
+}
+
+TEST_F(OutlineListTest, SameFolderWithoutForceIsUnchangedAndStillWatched) {
+    Scratch folder("same");
+    folder.Make({"a"});
+    ListWindow window;
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    int32 generation = 0;
+    window.Locked([&] { generation = window.List()->Generation(); });
+    EXPECT_EQ(window.Open(folder.Path()), K_DIRECTORY_UNCHANGED);
+    window.Locked([&] { EXPECT_EQ(window.List()->Generation(), generation); });
+    folder.Make({"b"});
+    EXPECT_TRUE(WaitUntil([&] { return window.Rows().size() == 2; }));
+    EXPECT_EQ(window.Open(folder.Path(), true), B_OK);
+    EXPECT_EQ(window.Rows(), (std::vector<std::string>{"a", "b"}));
+}
+
+// --- stale listings ------------------------------------------------------------------------------
+
+TEST_F(OutlineListTest, BatchesOfAnEarlierFolderNeverAppear) {
+    Scratch big("big");
+    big.Make(Numbered("old", 3000));
+    Scratch small("small");
+    small.Make({"new1", "new2"});
+    ListWindow window;
+    entry_ref bigRef = big.Ref();
+    entry_ref smallRef = small.Ref();
+    window.Locked([&] {
+        ASSERT_EQ(window.List()->SetDirectory(&bigRef, false), B_OK);
+        // The switch happens while the first listing is running.
+        ASSERT_EQ(window.List()->SetDirectory(&smallRef, false), B_OK);
+    });
+    ASSERT_TRUE(window.Settle());
+    EXPECT_EQ(window.Rows(), (std::vector<std::string>{"new1", "new2"}));
+    window.Locked([&] { EXPECT_EQ(window.List()->PaneInfoView()->Contents(), 2); });
+}
+
+TEST_F(OutlineListTest, LeavingALargeListShowsTheNextFolderAlone) {
+    Scratch big("leave-big");
+    big.Make(Numbered("old", 4500));
+    Scratch small("leave-small");
+    small.Make({"n1"});
+    ListWindow window;
+    ASSERT_EQ(window.Open(big.Path()), B_OK);
+    EXPECT_EQ(window.Rows().size(), 4500u);
+    // The old rows are deleted in steps; none of them is shown meanwhile.
+    ASSERT_EQ(window.Open(small.Path()), B_OK);
+    EXPECT_EQ(window.Rows(), (std::vector<std::string>{"n1"}));
+    ASSERT_EQ(window.Open(big.Path()), B_OK);
+    EXPECT_EQ(window.Rows().size(), 4500u);
+}
+
+TEST_F(OutlineListTest, ResetRaisesTheGenerationSoNoEarlierBatchRefills) {
+    Scratch big("reset");
+    big.Make(Numbered("r", 2000));
+    ListWindow window;
+    entry_ref ref = big.Ref();
+    int32 before = 0;
+    window.Locked([&] {
+        ASSERT_EQ(window.List()->SetDirectory(&ref, false), B_OK);
+        before = window.List()->Generation();
+        EXPECT_EQ(window.List()->Reset(), B_OK);
+        EXPECT_GT(window.List()->Generation(), before);
+    });
+    ASSERT_TRUE(window.Settle());
+    EXPECT_TRUE(window.Rows().empty());
+}
+
+TEST_F(OutlineListTest, BatchOfAListingNobodyWantsIsRefusedAndFreed) {
+    Scratch folder("refuse");
+    folder.Make({"x"});
+    ListWindow window;
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    // A batch with the current generation but a listing id the view never
+    // started (the row it was for is gone): the rows are deleted, which
+    // the sanitizer build checks.
+    BMessage batch(K_FEED_ITEMS);
+    window.Locked([&] { batch.AddInt32("momentum", window.List()->Generation()); });
+    batch.AddInt64("listing", 987654);
+    entry_ref ref = folder.Ref("x");
+    batch.AddPointer("items", new KDirectoryEntryItem(&ref, B_MINI_ICON, 1));
+    BMessage reply;
+    ASSERT_EQ(BMessenger(window.List()).SendMessage(&batch, &reply), B_OK);
+    EXPECT_EQ(reply.what, K_FEED_STOP);
+    EXPECT_EQ(window.Rows(), (std::vector<std::string>{"x"}));
+}
+
+// --- expansion -----------------------------------------------------------------------------------
+
+TEST_F(OutlineListTest, FolderRowIsListedOnceOneLevelDeeper) {
+    Scratch folder("expand");
+    folder.Make({"sub/", "sub/one", "sub/two", "sub/three", "top"});
+    ListWindow window(K_LIST_OUTLINE);
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    KDirectoryEntryItem* sub = window.RowNamed("sub");
+    ASSERT_NE(sub, nullptr);
+    window.Locked([&] {
+        EXPECT_FALSE(sub->Explored());
+        window.List()->Expand(sub);
+        sub->ListDirectory(window.List());
+        sub->ListDirectory(window.List());
+    });
+    ASSERT_TRUE(window.Settle());
+    const std::vector<std::string> expanded{"sub", ".one", ".three", ".two", "top"};
+    EXPECT_EQ(window.Rows(), expanded);
+    window.Locked([&] {
+        EXPECT_TRUE(sub->Explored());
+        EXPECT_EQ(window.List()->PaneInfoView()->Contents(), 2);
+    });
+    // Collapsing drops the rows and the watch; the next expansion lists
+    // afresh, with no row twice.
+    window.Locked([&] {
+        window.List()->Collapse(sub);
+        window.List()->RowCollapsed(sub);
+    });
+    EXPECT_EQ(window.Rows(), (std::vector<std::string>{"sub", "top"}));
+    folder.Make({"sub/four"});
+    window.Locked([&] {
+        window.List()->Expand(sub);
+        sub->ListDirectory(window.List());
+    });
+    ASSERT_TRUE(window.Settle());
+    EXPECT_EQ(window.Rows(),
+              (std::vector<std::string>{"sub", ".four", ".one", ".three", ".two", "top"}));
+}
+
+TEST_F(OutlineListTest, ExpandingOrCollapsingSeenAtDrawListsOrDrops) {
+    Scratch folder("drawn");
+    folder.Make({"sub/", "sub/one", "top"});
+    ListWindow window(K_LIST_OUTLINE);
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    KDirectoryEntryItem* sub = window.RowNamed("sub");
+    ASSERT_NE(sub, nullptr);
+    window.Locked([&] {
+        window.List()->Expand(sub);
+        window.List()->Invalidate();
+    });
+    const std::vector<std::string> expanded{"sub", ".one", "top"};
+    EXPECT_TRUE(WaitUntil([&] { return window.Rows() == expanded; }));
+    window.Locked([&] {
+        window.List()->Collapse(sub);
+        window.List()->Invalidate();
+    });
+    const std::vector<std::string> collapsed{"sub", "top"};
+    EXPECT_TRUE(WaitUntil([&] { return window.Rows() == collapsed; }));
+    window.Locked([&] { EXPECT_FALSE(sub->Explored()); });
+}
+
+TEST_F(OutlineListTest, RowsOfACollapsedListingNeverArrive) {
+    Scratch folder("collapse");
+    folder.Make({"sub/"});
+    Scratch inner("collapse/sub");
+    inner.Make(Numbered("in", 2000));
+    ListWindow window(K_LIST_OUTLINE);
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    KDirectoryEntryItem* sub = window.RowNamed("sub");
+    ASSERT_NE(sub, nullptr);
+    window.Locked([&] {
+        window.List()->Expand(sub);
+        sub->ListDirectory(window.List());
+        window.List()->Collapse(sub);
+        window.List()->RowCollapsed(sub);
+    });
+    ASSERT_TRUE(window.Settle());
+    EXPECT_EQ(window.Rows(), (std::vector<std::string>{"sub"}));
+}
+
+TEST_F(OutlineListTest, FoldersOnlyShowsFoldersAndIgnoresNewFiles) {
+    Scratch folder("folders");
+    folder.Make({"a.txt", "b/", "c.txt", "d/"});
+    ListWindow window(K_LIST_OUTLINE | K_LIST_FOLDERS_ONLY);
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    EXPECT_EQ(window.Rows(), (std::vector<std::string>{"b", "d"}));
+    folder.Make({"e.txt", "f/"});
+    EXPECT_TRUE(WaitUntil([&] { return window.Rows().size() == 3; }));
+    window.Sync();
+    EXPECT_EQ(window.Rows(), (std::vector<std::string>{"b", "d", "f"}));
+}
+
+// --- live changes --------------------------------------------------------------------------------
+
+struct LiveCase {
+    const char* name;
+    std::vector<std::string> entries;
+    bool expandSub; // expand the row "sub" first
+    std::function<void(const Scratch&)> change;
+    std::vector<std::string> rows;
+};
+
+class LiveTest : public OutlineListTest, public ::testing::WithParamInterface<LiveCase> {};
+
+TEST_P(LiveTest, RowsFollowTheFolder) {
+    const LiveCase& c = GetParam();
+    Scratch folder(std::string("live-") + c.name);
+    Scratch elsewhere(std::string("elsewhere-") + c.name);
+    folder.Make(c.entries);
+    ListWindow window(K_LIST_OUTLINE);
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    if (c.expandSub) {
+        KDirectoryEntryItem* sub = window.RowNamed("sub");
+        ASSERT_NE(sub, nullptr);
+        window.Locked([&] {
+            window.List()->Expand(sub);
+            sub->ListDirectory(window.List());
+        });
+        ASSERT_TRUE(window.Settle());
+    }
+    c.change(folder);
+    EXPECT_TRUE(WaitUntil([&] { return window.Rows() == c.rows; }))
+        << ::testing::PrintToString(window.Rows());
+}
+
+namespace fs = std::filesystem;
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, LiveTest,
+    ::testing::Values(
+        LiveCase{
+            "Create", {"a", "c"}, false, [](const Scratch& f) { f.Make({"b"}); }, {"a", "b", "c"}},
+        LiveCase{"Remove",
+                 {"a", "b", "c"},
+                 false,
+                 [](const Scratch& f) { fs::remove(f.Sub("b")); },
+                 {"a", "c"}},
+        LiveCase{"RenameMovesToSortedPlace",
+                 {"a", "b", "c"},
+                 false,
+                 [](const Scratch& f) { fs::rename(f.Sub("a"), f.Sub("d")); },
+                 {"b", "c", "d"}},
+        LiveCase{
+            "MoveAway",
+            {"a", "b"},
+            false,
+            [](const Scratch& f) { fs::rename(f.Sub("a"), f.Path() + "/../elsewhere-MoveAway/a"); },
+            {"b"}},
+        LiveCase{"MoveIntoListedSubFolder",
+                 {"a", "sub/", "sub/x"},
+                 true,
+                 [](const Scratch& f) { fs::rename(f.Sub("a"), f.Sub("sub/a")); },
+                 {"sub", ".a", ".x"}},
+        LiveCase{"CreateInListedSubFolder",
+                 {"sub/", "sub/x"},
+                 true,
+                 [](const Scratch& f) { f.Make({"sub/w"}); },
+                 {"sub", ".w", ".x"}},
+        LiveCase{"RemoveListedSubFolder",
+                 {"a", "sub/", "sub/x"},
+                 true,
+                 [](const Scratch& f) { fs::remove_all(f.Sub("sub")); },
+                 {"a"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OutlineListTest, DuplicateCreatedNoticeAddsNoSecondRow) {
+    Scratch folder("dup");
+    folder.Make({"a", "b"});
+    ListWindow window;
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    window.Locked([&] {
+        entry_ref ref = folder.Ref("a");
+        const node_ref node = folder.Node("a");
+        window.List()->EntryCreated(ref, node.node, folder.Ref());
+        window.List()->EntryCreated(ref, node.node, folder.Ref());
+    });
+    EXPECT_EQ(window.Rows(), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(OutlineListTest, RemovalMatchesTheFullNodeAndItsFolder) {
+    Scratch folder("match");
+    folder.Make({"a", "b"});
+    Scratch other("match-other");
+    ListWindow window;
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    const node_ref a = folder.Node("a");
+    window.Locked([&] {
+        // Same node number, but another folder or another device: not the row.
+        window.List()->EntryRemoved(a.node, other.Node());
+        node_ref otherDevice = folder.Node();
+        otherDevice.device += 1;
+        window.List()->EntryRemoved(a.node, otherDevice);
+    });
+    EXPECT_EQ(window.Rows(), (std::vector<std::string>{"a", "b"}));
+    window.Locked([&] { window.List()->EntryRemoved(a.node, folder.Node()); });
+    EXPECT_EQ(window.Rows(), (std::vector<std::string>{"b"}));
+}
+
+TEST_F(OutlineListTest, RemovingTheSelectedRowSelectsTheNext) {
+    Scratch folder("select");
+    folder.Make({"a", "b", "c"});
+    ListWindow window;
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    window.Locked([&] { window.List()->Select(1); });
+    fs::remove(folder.Sub("b"));
+    ASSERT_TRUE(WaitUntil([&] { return window.Rows().size() == 2; }));
+    window.Locked([&] {
+        EXPECT_EQ(window.List()->CurrentSelection(0), 1);
+        auto* row = dynamic_cast<KDirectoryEntryItem*>(window.List()->ItemAt(1));
+        ASSERT_NE(row, nullptr);
+        EXPECT_STREQ(row->Name(), "c");
+    });
+}
+
+TEST_F(OutlineListTest, WatchOverflowRelists) {
+    Scratch folder("overflow");
+    folder.Make({"a"});
+    ListWindow window;
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    // Nothing is watched any more: only a relisting can show the new file.
+    window.Locked([&] { stop_watching(BMessenger(window.List())); });
+    folder.Make({"b"});
+    snooze(100000);
+    window.Sync();
+    EXPECT_EQ(window.Rows(), (std::vector<std::string>{"a"}));
+    window.Locked([&] { window.List()->WatchOverflowed({folder.Node()}); });
+    ASSERT_TRUE(window.Settle());
+    EXPECT_EQ(window.Rows(), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(OutlineListTest, UnreadableFolderSaysSoInTheInfoView) {
+    Scratch folder("gone");
+    folder.Make({"sub/"});
+    entry_ref ref = folder.Ref("sub");
+    auto* entry = new KActualEntry(&ref);
+    entry->Acquire();
+    fs::remove(folder.Sub("sub"));
+    ListWindow window;
+    window.Locked([&] { EXPECT_EQ(window.List()->SetDirectory(entry, false), B_OK); });
+    ASSERT_TRUE(window.Settle());
+    window.Locked([&] {
+        const std::string label = window.List()->PaneInfoView()->Label();
+        EXPECT_NE(label.find("cannot read"), std::string::npos) << label;
+    });
+    EXPECT_TRUE(window.Rows().empty());
+    entry->Release();
+}
+
+// --- selection commands --------------------------------------------------------------------------
+
+struct StepCase {
+    const char* name;
+    std::vector<std::string> filters;
+    std::vector<int32> actions; // 13 next, 14 previous
+    const char* selected;       // the name selected at the end, "" for none
+};
+
+class SelectStepTest : public OutlineListTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(SelectStepTest, NextAndPreviousFollowTheFilter) {
+    const StepCase& c = GetParam();
+    Scratch folder("step");
+    folder.Make({"a.png", "b.txt", "c.jpg", "d.txt"});
+    ListWindow window;
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    for (int32 action : c.actions) {
+        BMessage message(K_ACTION);
+        message.AddInt32("action", action);
+        for (const std::string& filter : c.filters)
+            message.AddString("filter", filter.c_str());
+        BMessenger(window.List()).SendMessage(&message);
+    }
+    window.Sync();
+    std::string selected;
+    window.Locked([&] {
+        const int32 index = window.List()->CurrentSelection(0);
+        if (auto* row = dynamic_cast<KDirectoryEntryItem*>(window.List()->ItemAt(index)))
+            selected = row->Name();
+    });
+    EXPECT_EQ(selected, c.selected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SelectStepTest,
+                         ::testing::Values(StepCase{"NextFirst", {}, {13}, "a.png"},
+                                           StepCase{"PreviousLast", {}, {14}, "d.txt"},
+                                           StepCase{"NextWraps", {}, {13, 13, 13, 13, 13}, "a.png"},
+                                           StepCase{"ImageFirst", {"image"}, {13}, "a.png"},
+                                           StepCase{"ImageNext", {"image"}, {13, 13}, "c.jpg"},
+                                           StepCase{"ImageWraps", {"image"}, {13, 13, 13}, "a.png"},
+                                           StepCase{"ImagePrevious", {"image"}, {14}, "c.jpg"},
+                                           StepCase{"FullType", {"text/plain"}, {13}, "b.txt"},
+                                           StepCase{"NoMatch", {"audio"}, {13}, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- invocation and archive ----------------------------------------------------------------------
+
+TEST_F(OutlineListTest, InvocationCarriesTheFirstSelectedRow) {
+    Scratch folder("invoke");
+    folder.Make({"a", "b"});
+    ListWindow window(K_LIST_MULTIPLE_SELECTION);
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    window.Locked([&] {
+        KOutlineEntryListView* list = window.List();
+        EXPECT_EQ(list->Invoke(nullptr), B_BAD_VALUE);
+        list->Select(1);
+        entry_ref dir;
+        BMessage refs;
+        EXPECT_EQ(list->GetSelection(&dir, &refs), B_OK);
+        EXPECT_EQ(dir, folder.Ref());
+        entry_ref selected;
+        ASSERT_EQ(refs.FindRef("refs", &selected), B_OK);
+        EXPECT_EQ(selected, folder.Ref("b"));
+        entry_ref a = folder.Ref("a");
+        list->Select(&a, true);
+        EXPECT_EQ(list->CurrentSelection(1), 1);
+    });
+    // The invocation message gets the first selected row, the modifiers and
+    // the source, and reaches the target.
+    BLooper* target = new BLooper("target");
+    struct Catcher : BHandler {
+        BMessage got;
+        sem_id done = create_sem(0, "got");
+        void MessageReceived(BMessage* message) override {
+            got = *message;
+            release_sem(done);
+        }
+    };
+    auto* catcher = new Catcher;
+    target->AddHandler(catcher);
+    target->Run();
+    window.Locked([&] {
+        window.List()->SetPaneInvocationMessage(new BMessage('kOpn'));
+        window.List()->SetTarget(BMessenger(catcher));
+        window.List()->Select(1);
+        EXPECT_EQ(window.List()->Invoke(nullptr), B_OK);
+    });
+    ASSERT_EQ(acquire_sem_etc(catcher->done, 1, B_RELATIVE_TIMEOUT, 5000000), B_OK);
+    entry_ref sent;
+    EXPECT_EQ(catcher->got.FindRef("refs", &sent), B_OK);
+    EXPECT_EQ(sent, folder.Ref("b"));
+    EXPECT_TRUE(catcher->got.HasInt32("modifiers"));
+    void* source = nullptr;
+    EXPECT_EQ(catcher->got.FindPointer("source", &source), B_OK);
+    EXPECT_EQ(source, window.List());
+    delete_sem(catcher->done);
+    target->Lock();
+    target->RemoveHandler(catcher);
+    delete catcher;
+    target->Quit();
+}
+
+TEST_F(OutlineListTest, ArchiveRestoresIconSizeAndFlags) {
+    BMessage archive;
+    {
+        ListWindow window(K_LIST_OUTLINE | K_LIST_SHADED, B_LARGE_ICON);
+        window.Locked([&] { EXPECT_EQ(window.List()->StoreInArchive(&archive), B_OK); });
+    }
+    ListWindow window(K_LIST_OUTLINE, B_MINI_ICON);
+    window.Locked([&] {
+        EXPECT_EQ(window.List()->RestoreFromArchive(&archive), B_OK);
+        EXPECT_EQ(window.List()->IconSize(), B_LARGE_ICON);
+        EXPECT_EQ(window.List()->ListFlags(), uint32(K_LIST_OUTLINE | K_LIST_SHADED));
+        BMessage small(K_ICON_SIZE);
+        small.AddInt32(K_ICON_SIZE_FIELD, 16);
+        window.List()->MessageReceived(&small);
+        auto* column = dynamic_cast<KIconColumn*>(window.List()->FindColumn(K_ICON_COLUMN));
+        ASSERT_NE(column, nullptr);
+        EXPECT_EQ(column->IconSize(), B_MINI_ICON);
+    });
+}
+
+} // namespace
+
+// --- latches ---------------------------------------------------------------------------------
+
+TEST_F(OutlineListTest, EveryUnlistedFolderCarriesItsOwnLatch) {
+    // Folders among files, in one batch and across batches: the hidden
+    // placeholder that draws a latch sits under its own folder, never under
+    // the row merged after it.
+    Scratch folder("latches");
+    std::vector<std::string> entries = {"alpha.txt", "Beta/", "gamma.c", "Delta/", "zeta"};
+    for (const std::string& name : Numbered("m", 30))
+        entries.push_back(name + (name.back() % 3 == 0 ? "/" : ".txt"));
+    folder.Make(entries);
+    ListWindow window(K_LIST_OUTLINE);
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    window.Locked([&] {
+        KOutlineEntryListView* list = window.List();
+        for (int32 i = 0; i < list->FullListCountItems(); ++i) {
+            auto* row = dynamic_cast<KDirectoryEntryItem*>(list->FullListItemAt(i));
+            if (row == nullptr)
+                continue;
+            const bool isFolder = std::string(row->Name()).find('.') == std::string::npos &&
+                                  std::string(row->Name()) != "zeta";
+            EXPECT_EQ(list->CountItemsUnder(row, true) > 0, isFolder) << row->Name();
+        }
+    });
+}
