@@ -1,6 +1,7 @@
 // The outline entry list in a real headless window over real folders: the
 // background listing and its merge, stale listings, expansion, folders-only
 // mode, live changes on disk, selection commands and the info count.
+#include <Bitmap.h>
 #include <Entry.h>
 #include <KActualEntry.h>
 #include <KMainTeam.h>
@@ -9,7 +10,9 @@
 #include <Message.h>
 #include <NodeMonitor.h>
 #include <OS.h>
+#include <Screen.h>
 #include <Window.h>
+#include <private/interface/HeadlessDisplay.h>
 
 #include <BrowserCommands.h>
 
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -584,7 +588,7 @@ TEST_F(OutlineListTest, ArchiveRestoresIconSizeAndFlags) {
 
 } // namespace
 
-// --- latches ---------------------------------------------------------------------------------
+// --- latches and shaded rows -----------------------------------------------------------------
 
 TEST_F(OutlineListTest, EveryUnlistedFolderCarriesItsOwnLatch) {
     // Folders among files, in one batch and across batches: the hidden
@@ -608,4 +612,45 @@ TEST_F(OutlineListTest, EveryUnlistedFolderCarriesItsOwnLatch) {
             EXPECT_EQ(list->CountItemsUnder(row, true) > 0, isFolder) << row->Name();
         }
     });
+}
+
+TEST_F(OutlineListTest, ShadedRowsDrawTheirTextInTheViewsColour) {
+    // The shaded margin and the bottom line use colours of their own; the
+    // names under a shaded sort column must still be drawn in the view's
+    // text colour (read before any row was drawn).
+    Scratch folder("shaded");
+    folder.Make({"wwwwwwwwwwww"});
+    ListWindow window(K_LIST_OUTLINE | K_LIST_SHADED);
+    rgb_color text{};
+    window.Locked([&] { text = window.List()->HighColor(); });
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    BRect nameCell;
+    window.Locked([&] {
+        KOutlineEntryListView* list = window.List();
+        KColumn* name = list->FindColumn(K_NAME_COLUMN);
+        ASSERT_NE(name, nullptr);
+        ASSERT_EQ(list->ColumnAt(1), name);
+        if (list->CurrentColumn() != name)
+            list->KHeader::Select(name);
+        const BRect row = list->ItemFrame(0);
+        nameCell = list->ConvertToScreen(
+            BRect(name->LeftBorder() + 2, row.top, name->RightBorder() - 2, row.bottom));
+        list->Invalidate();
+    });
+    window.Sync();
+    BBitmap capture(BScreen().Frame(), B_RGB32);
+    ASSERT_EQ(BPrivate::headless::ReadScreenPixels(&capture), B_OK);
+    int32 textPixels = 0;
+    for (int32 y = int32(nameCell.top); y <= int32(nameCell.bottom); ++y) {
+        const auto* line =
+            static_cast<const uint8*>(capture.Bits()) + ptrdiff_t(y) * capture.BytesPerRow();
+        for (int32 x = int32(nameCell.left); x <= int32(nameCell.right); ++x) {
+            const uint8* p = line + 4 * x;
+            // B_RGB32 is stored blue, green, red.
+            if (std::abs(p[2] - text.red) < 60 && std::abs(p[1] - text.green) < 60 &&
+                std::abs(p[0] - text.blue) < 60)
+                ++textPixels;
+        }
+    }
+    EXPECT_GT(textPixels, 20);
 }
