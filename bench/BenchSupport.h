@@ -72,6 +72,19 @@ public:
     std::map<std::string, double> times;
 };
 
+// Keeps the median real time of every benchmark run with repetitions, by
+// benchmark name.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.str()] = run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> medians;
+};
+
 // Runs the benchmarks asked for and prints "<what> ratio: N.NNx (target <target>)"
 // of ours against baseline (benchmark names).
 inline void run_and_print_ratio(const char* baseline, const char* ours, const char* what,

@@ -67,15 +67,27 @@ bool is_inside(const std::string& path, const std::string& inside) {
 KActualEntry::KActualEntry(entry_ref* ref) {
     if (ref != nullptr)
         fRef = *ref;
-    BEntry entry(&fRef, true);
-    if (entry.InitCheck() != B_OK || !entry.Exists())
+    // Entries are made by the thousand for a listing: one look at the entry
+    // itself tells whether it is there and a folder; only a link is resolved.
+    BEntry entry(&fRef, false);
+    struct stat st;
+    if (entry.InitCheck() != B_OK || entry.GetStat(&st) != B_OK)
         return;
+    if (S_ISLNK(st.st_mode)) {
+        entry.SetTo(&fRef, true);
+        if (entry.InitCheck() != B_OK || entry.GetStat(&st) != B_OK)
+            return;
+    }
     entry.GetNodeRef(&fNode);
-    if (entry.IsDirectory()) {
+    if (S_ISDIR(st.st_mode)) {
         SetType(K_DIRECTORY_ENTRY);
         fPlainFile = false;
         return;
     }
+    // Only a plug-in can make a file a folder; without one there is no type
+    // to read.
+    if (universal_roster->CountUniversalHandlers() == 0)
+        return;
     BNode node(&entry);
     BNodeInfo info(&node);
     char mime[B_MIME_TYPE_LENGTH];

@@ -86,6 +86,11 @@ BList* KVFS_Roster::UniversalHandlers() {
     return fUniversalHandlers;
 }
 
+int32 KVFS_Roster::CountUniversalHandlers() {
+    std::lock_guard<std::mutex> lock(fHandlersLock);
+    return fUniversalHandlers->CountItems();
+}
+
 KVFS_UniversalHandler* KVFS_Roster::CanHandleFile(BEntry* entry, char* mime) {
     std::vector<KVFS_UniversalHandler*> handlers;
     {

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <strings.h>
 
 #include "DirectoryEntryItem.h"
@@ -56,6 +57,30 @@ int compare_ranks(const BListItem* a, const BListItem* b) {
 KDirectoryEntryItem* as_row(BListItem* item) {
     return dynamic_cast<KDirectoryEntryItem*>(item);
 }
+
+// The order CompareRows gives two rows of this view, without its casts:
+// entry rows under the view's own header compare by their sort keys for the
+// current column, reversed for a descending sort.
+class RowOrder {
+public:
+    explicit RowOrder(KColumnList* list)
+        : fColumn(list->CurrentColumn()),
+          fDescending(fColumn != nullptr && fColumn->SortOrder() == K_SORT_DESCENDING) {}
+
+    int operator()(const KEntryItem* a, const KEntryItem* b) const {
+        std::string_view x;
+        std::string_view y;
+        a->GetSortKey(fColumn, &x);
+        b->GetSortKey(fColumn, &y);
+        const int order = x.compare(y);
+        const int sign = (order > 0) - (order < 0);
+        return fDescending ? -sign : sign;
+    }
+
+private:
+    KColumn* fColumn; // the list's; not owned
+    bool fDescending;
+};
 
 bool entry_has_contents(KEntryItem* row) {
     KPureEntry* entry = row != nullptr ? row->Entry() : nullptr;
@@ -415,8 +440,9 @@ int KOutlineEntryListView::CompareRows(const BListItem* a, const BListItem* b) c
 void KOutlineEntryListView::SortRows(std::vector<KDirectoryEntryItem*>& rows) {
     for (KDirectoryEntryItem* row : rows)
         KColumnList::set_header(row, this);
-    std::stable_sort(rows.begin(), rows.end(), [this](const BListItem* a, const BListItem* b) {
-        return CompareRows(a, b) < 0;
+    const RowOrder order(this);
+    std::stable_sort(rows.begin(), rows.end(), [&order](const KEntryItem* a, const KEntryItem* b) {
+        return order(a, b) < 0;
     });
 }
 
@@ -527,10 +553,11 @@ void KOutlineEntryListView::MergeByRank(std::vector<KDirectoryEntryItem*>& rows,
         }
         siblings.push_back(current);
     }
+    const RowOrder order(this);
     int32 place = 0;
     size_t next = 0;
     for (KDirectoryEntryItem* current : siblings) {
-        while (next < rows.size() && CompareRows(rows[next], current) <= 0)
+        while (next < rows.size() && order(rows[next], current) <= 0)
             rows[next++]->SetMergeRank(place++);
         current->SetMergeRank(place++);
     }

@@ -55,6 +55,8 @@ public:
     void RegisterUniversalHandler(KVFS_UniversalHandler* handler);
     // The plug-ins in registration order (owned by the roster).
     BList* UniversalHandlers();
+    // How many plug-ins there are; safe from any thread.
+    int32 CountUniversalHandlers();
 
     // The first plug-in, in registration order, that takes the file; NULL
     // when none does.

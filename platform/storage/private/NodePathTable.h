@@ -5,11 +5,14 @@
 // storage kit records a node's path whenever it hands out the node's node_ref,
 // so the table holds what a program can have asked about lately. It is
 // bounded (the oldest entries go first) and a path is only believed after a
-// stat shows it still names that node.
+// stat shows it still names that node. Listings record nodes from several
+// threads at once, so the table is split into shards by node, each with its
+// own lock and its share of the capacity.
 #pragma once
 
 #include <EntryRef.h>
 
+#include <array>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -29,10 +32,18 @@ public:
     size_t Count();
 
 private:
-    std::mutex fLock;
-    size_t fCapacity;
-    std::unordered_map<node_ref, std::string> fPaths;
-    std::deque<node_ref> fOrder; // oldest first; may name forgotten nodes
+    static constexpr size_t kShards = 16;
+
+    struct Shard {
+        std::mutex lock;
+        std::unordered_map<node_ref, std::string> paths;
+        std::deque<node_ref> order; // oldest first; may name forgotten nodes
+    };
+
+    Shard& ShardOf(const node_ref& node);
+
+    size_t fShardCapacity;
+    std::array<Shard, kShards> fShards;
 };
 
 } // namespace BPrivate
