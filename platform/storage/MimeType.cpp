@@ -7,6 +7,7 @@
 #include <private/storage/IconBridge.h>
 
 #include "DesktopEntry.h"
+#include "GenericIcons.h"
 #include "MimeDatabase.h"
 #include "SharedMimeInfo.h"
 
@@ -476,7 +477,11 @@ status_t BMimeType::GetIconData(icon_size size, std::vector<uint8>* data) const 
         return B_BAD_VALUE;
     if (fStatus != B_OK)
         return fStatus;
-    return read_data(fType, icon_field(size), icon_data_length(size), data);
+    const status_t status = read_data(fType, icon_field(size), icon_data_length(size), data);
+    // The generic types always have an icon: a stored one, else the system's.
+    if (status != B_OK && BPrivate::GenericIcons::Has(mime_lower(fType)))
+        return BPrivate::GenericIcons::Get(mime_lower(fType), size, data);
+    return status;
 }
 
 status_t BMimeType::SetIconData(icon_size size, const void* data, size_t length) {

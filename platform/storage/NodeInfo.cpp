@@ -215,10 +215,16 @@ status_t BNodeInfo::GetTrackerIconData(icon_size size, std::vector<uint8>* data)
                 return B_OK;
         }
     }
+    // The generic type of the node's kind, which always has an icon.
+    const char* kind = B_FILE_MIME_TYPE;
     struct stat st;
-    const bool folder = fNode->GetStat(&st) == B_OK && S_ISDIR(st.st_mode);
-    BMimeType generic(folder ? B_DIRECTORY_MIME_TYPE : B_FILE_MIME_TYPE);
-    return generic.GetIconData(size, data);
+    if (fNode->GetStat(&st) == B_OK) {
+        if (S_ISDIR(st.st_mode))
+            kind = B_DIRECTORY_MIME_TYPE;
+        else if (S_ISLNK(st.st_mode))
+            kind = B_SYMLINK_MIME_TYPE;
+    }
+    return BMimeType(kind).GetIconData(size, data);
 }
 
 status_t BNodeInfo::GetTrackerIconData(const entry_ref* ref, icon_size size,

@@ -87,7 +87,9 @@ public:
     status_t GetSupportingApps(BMessage* signatures) const;
 
     // Raw icons: exactly icon_data_length(size) bytes (B_BAD_VALUE otherwise).
-    // SetIconData with NULL removes the icon.
+    // SetIconData with NULL removes the icon. The generic types (plain file,
+    // folder, link, application) answer the system's built-in icon whenever
+    // none is stored for them.
     status_t GetIconData(icon_size size, std::vector<uint8>* data) const;
     status_t SetIconData(icon_size size, const void* data, size_t length);
     // For an application signature: its icon for documents of fileType.

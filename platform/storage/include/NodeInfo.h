@@ -41,7 +41,8 @@ public:
     status_t GetIconData(icon_size size, std::vector<uint8>* data) const;
     status_t SetIconData(icon_size size, const void* data, size_t length);
     // The icon a file browser shows: the node's own, else its type's, else
-    // the preferred application's icon for the type, else the generic type's.
+    // the preferred application's icon for the type, else the icon of the
+    // generic type of its kind (file, folder or link), which always has one.
     status_t GetTrackerIconData(icon_size size, std::vector<uint8>* data) const;
     static status_t GetTrackerIconData(const entry_ref* ref, icon_size size,
                                        std::vector<uint8>* data);

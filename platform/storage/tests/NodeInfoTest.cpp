@@ -96,10 +96,13 @@ TEST_F(NodeInfoTest, IconsRawRoundTripAndTrackerFallbacks) {
     std::vector<uint8> mini(256, 0x22);
     std::vector<uint8> icon;
 
-    // Nothing anywhere: the generic type has no icon either.
-    EXPECT_NE(info.GetTrackerIconData(B_LARGE_ICON, &icon), B_OK);
+    // Nothing anywhere: the system's own document icon.
+    ASSERT_EQ(info.GetTrackerIconData(B_LARGE_ICON, &icon), B_OK);
+    std::vector<uint8> document;
+    ASSERT_EQ(BMimeType(B_FILE_MIME_TYPE).GetIconData(B_LARGE_ICON, &document), B_OK);
+    EXPECT_EQ(icon, document);
 
-    // The generic file type's icon.
+    // An icon stored for the generic file type replaces the system's.
     std::vector<uint8> generic(256, 0x33);
     ASSERT_EQ(BMimeType(B_FILE_MIME_TYPE).SetIconData(B_MINI_ICON, generic.data(), generic.size()),
               B_OK);
