@@ -10,7 +10,6 @@
 #include <MenuBar.h>
 #include <MenuItem.h>
 #include <Message.h>
-#include <MessageRunner.h>
 #include <Messenger.h>
 #include <Path.h>
 #include <Roster.h>
@@ -41,10 +40,6 @@ namespace {
 constexpr float kCascadeStep = 25;
 constexpr uint32 kViewGroup = 'view';
 constexpr uint32 kInfoOrientationGroup = 'iOri';
-// Carries a selection over to a pane whose rows are still arriving.
-constexpr uint32 kRestoreSelection = 'kRsl';
-constexpr int32 kRestoreTries = 40;
-constexpr bigtime_t kRestoreDelay = 50000;
 // Outline, shaded, multiple selection and the flag 0x02 of the list.
 constexpr uint32 kSingleListFlags = 27;
 
@@ -247,10 +242,6 @@ void MyWindow::MessageReceived(BMessage* message) {
     }
     case K_SELECT_PANE:
         SelectPaneRequest(message);
-        return;
-    case kRestoreSelection:
-        if (!message->IsSourceRemote())
-            RestoreSelection(message);
         return;
     case K_SAVE_PREFS:
         SavePrefs();
@@ -490,12 +481,12 @@ void MyWindow::SelectPaneRequest(BMessage* message) {
     AddPaneMenu();
     if (folder.name != NULL)
         SetDirectory(&folder, true, false);
-    if (selection.HasRef("refs")) {
-        BMessage restore(selection);
-        restore.what = kRestoreSelection;
-        restore.AddRef("folder", &folder);
-        restore.AddInt32("tries", 0);
-        RestoreSelection(&restore);
+    // The new pane selects the rows it has and keeps the others until its
+    // listing brings them.
+    if (KEntryListPane* pane = CurrentPane(); pane != NULL && selection.HasRef("refs")) {
+        entry_ref shown;
+        if (pane->GetSelection(&shown, NULL) == B_OK && shown == folder)
+            pane->SetSelection(&selection);
     }
 
     // A pointer means something only inside this process, and only when it
@@ -511,35 +502,6 @@ void MyWindow::SelectPaneRequest(BMessage* message) {
             }
         }
     }
-}
-
-void MyWindow::RestoreSelection(BMessage* message) {
-    KEntryListPane* pane = CurrentPane();
-    entry_ref folder;
-    int32 tries = 0;
-    if (pane == NULL || message->FindRef("folder", &folder) != B_OK ||
-        message->FindInt32("tries", &tries) != B_OK)
-        return;
-    entry_ref shown;
-    BMessage current;
-    // Give up once the pane shows another folder or the user selected
-    // something meanwhile.
-    if (pane->GetSelection(&shown, &current) != B_OK || shown != folder ||
-        (tries > 0 && current.HasRef("refs")))
-        return;
-    pane->SetSelection(message);
-    current.MakeEmpty();
-    pane->GetSelection(&shown, &current);
-    type_code type = 0;
-    int32 wanted = 0;
-    int32 got = 0;
-    message->GetInfo("refs", &type, &wanted);
-    current.GetInfo("refs", &type, &got);
-    if (got >= wanted || tries >= kRestoreTries)
-        return;
-    BMessage again(*message);
-    again.ReplaceInt32("tries", tries + 1);
-    BMessageRunner::StartSending(BMessenger(this), &again, kRestoreDelay, 1);
 }
 
 void MyWindow::AddPaneMenu() {

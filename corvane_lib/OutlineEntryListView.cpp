@@ -82,6 +82,10 @@ private:
     bool fDescending;
 };
 
+std::tuple<device_t, node_t, std::string> ref_key(const entry_ref& ref) {
+    return {ref.device, ref.directory, ref.name != nullptr ? ref.name : ""};
+}
+
 bool entry_has_contents(KEntryItem* row) {
     KPureEntry* entry = row != nullptr ? row->Entry() : nullptr;
     return entry != nullptr && entry->HasContents();
@@ -152,8 +156,16 @@ status_t KOutlineEntryListView::SetDirectory(KPureEntry* folder, bool force) {
     }
     // Keep the folder alive across the switch even when it is the one shown.
     folder->Acquire();
-    if (shown != nullptr)
+    if (shown != nullptr) {
+        // A selection asked for in the folder left means nothing in the next
+        // one; a new listing of the same folder will still bring its rows.
+        entry_ref current;
+        entry_ref asked;
+        if (shown->GetRef(&current) != B_OK || folder->GetRef(&asked) != B_OK || current != asked)
+            fPendingSelection.clear();
         shown->StopWatching(BMessenger(this));
+    } else
+        fPendingSelection.clear();
     fDropHighlight = -1;
     StopPool();
     UnwantAll();
@@ -187,6 +199,7 @@ status_t KOutlineEntryListView::Reset() {
     // A listing still running must not refill the emptied pane.
     ++fGeneration;
     UnwantAll();
+    fPendingSelection.clear();
     fNoticed.clear();
     MakeEmpty();
     return B_OK;
@@ -212,12 +225,50 @@ status_t KOutlineEntryListView::GetSelection(entry_ref* dir, BMessage* refs) {
 }
 
 void KOutlineEntryListView::Select(entry_ref* ref, bool extend) {
-    KDirectoryEntryItem* row = nullptr;
-    if (ref == nullptr || IndexOf(ref, &row) < 0)
+    if (ref == nullptr)
         return;
+    // A single-selection list keeps the last reference asked for, as its
+    // selection would.
+    if (!extend || ListType() == B_SINGLE_SELECTION_LIST)
+        fPendingSelection.clear();
+    KDirectoryEntryItem* row = nullptr;
+    if (IndexOf(ref, &row) >= 0) {
+        const int32 index = BListView::IndexOf(row);
+        if (index >= 0)
+            BListView::Select(index, extend);
+        return;
+    }
+    if (!TopListingRunning())
+        return;
+    if (!extend)
+        DeselectAll();
+    fPendingSelection.insert(ref_key(*ref));
+}
+
+bool KOutlineEntryListView::TopListingRunning() const {
+    if (Entry() == nullptr)
+        return false;
+    if (fListOnAttach)
+        return true;
+    const auto it = fListings.find(fTopListing);
+    return fTopListing != 0 && it != fListings.end() && it->second.wanted && it->second.running;
+}
+
+void KOutlineEntryListView::SelectIfPending(KDirectoryEntryItem* row) {
+    if (fPendingSelection.empty() || row->Entry() == nullptr)
+        return;
+    entry_ref ref;
+    if (row->Entry()->GetRef(&ref) != B_OK)
+        return;
+    const auto it = fPendingSelection.find(ref_key(ref));
+    if (it == fPendingSelection.end())
+        return;
+    fPendingSelection.erase(it);
+    // Rows under a collapsed folder cannot be selected; neither could they
+    // have been when asked for.
     const int32 index = BListView::IndexOf(row);
     if (index >= 0)
-        BListView::Select(index, extend);
+        BListView::Select(index, true);
 }
 
 void KOutlineEntryListView::SetPaneSelectionMessage(BMessage* message) {
@@ -403,8 +454,11 @@ void KOutlineEntryListView::ListingEnded(BMessage* message) {
     if (!it->second.pending.empty())
         Flush(it->second);
     if (it->second.wanted) {
-        if (it->second.row == nullptr && id == fTopListing)
+        if (it->second.row == nullptr && id == fTopListing) {
             fNoticed.clear();
+            // Whatever was asked for and did not come is not in the folder.
+            fPendingSelection.clear();
+        }
         return;
     }
     ReleaseListing(it);
@@ -601,6 +655,7 @@ bool KOutlineEntryListView::AddItem(KDirectoryEntryItem* row, int32 fullIndex) {
         else
             fInfoView->AddContents(1);
     }
+    SelectIfPending(row);
     return true;
 }
 
@@ -1132,6 +1187,7 @@ void KOutlineEntryListView::SelectRelative(BMessage* message, bool next) {
         if (index < 0)
             return;
     }
+    fPendingSelection.clear();
     DeselectAll();
     BListView::Select(index, false);
     ScrollToSelection();
@@ -1160,8 +1216,34 @@ void KOutlineEntryListView::ColumnSelected(KColumn* previous) {
     Invalidate();
 }
 
+void KOutlineEntryListView::MouseDown(BPoint where) {
+    // A click chooses the selection (even one on empty space, which clears
+    // it), unless it only opens or closes a folder on its latch.
+    const int32 index = BListView::IndexOf(where);
+    BListItem* item = ItemAt(index);
+    const bool onLatch =
+        item != nullptr && CountItemsUnder(item, true) > 0 &&
+        LatchRect(ItemFrame(index), static_cast<int32>(item->OutlineLevel())).Contains(where);
+    if (!onLatch)
+        fPendingSelection.clear();
+    KOutlineColumnListView::MouseDown(where);
+}
+
 void KOutlineEntryListView::MouseUp(BPoint where) {
     KOutlineColumnListView::MouseUp(where);
+}
+
+void KOutlineEntryListView::KeyDown(const char* bytes, int32 numBytes) {
+    // Only a key that moves the selection overrides a pending one.
+    fUserInput = true;
+    KOutlineColumnListView::KeyDown(bytes, numBytes);
+    fUserInput = false;
+}
+
+void KOutlineEntryListView::SelectionChanged() {
+    if (fUserInput)
+        fPendingSelection.clear();
+    KOutlineColumnListView::SelectionChanged();
 }
 
 void KOutlineEntryListView::MouseMoved(BPoint where, uint32 transit, const BMessage* drag) {

@@ -75,9 +75,6 @@ private:
     void OpenRequest(BMessage* message);
     void SetEntryRequest(BMessage* message);
     void SelectPaneRequest(BMessage* message);
-    // Selects the refs in the current pane, again a little later while its
-    // rows are still arriving.
-    void RestoreSelection(BMessage* message);
     void SavePrefs();
     void Action(BMessage* message);
     void NewEntry(BMessage* message);

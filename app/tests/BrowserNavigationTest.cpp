@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "Column.h"
 #include "DirectoryEntryItem.h"
@@ -337,6 +339,49 @@ TEST_F(BrowserPaneSwitchTest, SwitchingPanesKeepsFolderAndSelection) {
     window.Post(&back);
     EXPECT_TRUE(window.WaitRows(kSorted));
     window.Locked([&] { EXPECT_EQ(window->Panes()->CurrentPaneIndex(), 0); });
+}
+
+// The selection of a large folder goes with the pane switch both ways: the
+// new pane gets it while its rows are still arriving, the old one (which
+// still lists the folder) at once.
+TEST_F(BrowserPaneSwitchTest, SwitchingPanesKeepsASelectionOfALargeFolder) {
+    FixtureFolder big;
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; i++) {
+        char name[16];
+        snprintf(name, sizeof name, "n%03d", i);
+        big.Make(name);
+        names.push_back(name);
+    }
+    ShownBrowser window(big.Path().c_str());
+    ASSERT_TRUE(window.WaitRows(names));
+    std::vector<entry_ref> wanted = {big.Ref("n005"), big.Ref("n290")};
+    window.Locked([&] {
+        window->CurrentPane()->Select(&wanted[0], false);
+        window->CurrentPane()->Select(&wanted[1], true);
+    });
+    const auto selected = [&] {
+        entry_ref folder;
+        BMessage refs;
+        std::vector<entry_ref> got;
+        entry_ref ref;
+        if (window->CurrentPane()->GetSelection(&folder, &refs) == B_OK && folder == big.Ref()) {
+            for (int32 i = 0; refs.FindRef("refs", i, &ref) == B_OK; i++)
+                got.push_back(ref);
+        }
+        return got;
+    };
+    for (int32 index : {1, 0}) {
+        BMessage select(K_SELECT_PANE);
+        select.AddInt32("index", index);
+        window.Post(&select);
+        EXPECT_TRUE(window.WaitFor([&] {
+            return window->Panes()->CurrentPaneIndex() == index && selected() == wanted;
+        })) << "pane "
+            << index;
+    }
+    ASSERT_TRUE(window.WaitRows(names));
+    window.Locked([&] { EXPECT_EQ(selected(), wanted); });
 }
 
 } // namespace

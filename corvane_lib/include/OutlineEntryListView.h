@@ -6,6 +6,9 @@
 // current, so a job of an earlier listing can never put rows in the list.
 // Batches are not merged one by one: they are collected and merged in runs
 // that grow with the list, which keeps opening a huge folder at n log n.
+// A selection asked for while the shown folder is still listing waits for
+// its rows: each is selected as it is merged, until the listing ends, the
+// folder changes or the user picks a selection of their own.
 #pragma once
 
 #include <EntryRef.h>
@@ -19,6 +22,9 @@
 
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
 class BList;
@@ -53,6 +59,9 @@ public:
     status_t SetDirectory(entry_ref* ref, bool force) override;
     status_t Reset() override;
     status_t GetSelection(entry_ref* dir, BMessage* refs) override;
+    // A reference not listed yet while the shown folder's listing runs is
+    // kept and selected when its row is merged; without extend the current
+    // selection and every earlier pending reference go first.
     void Select(entry_ref* ref, bool extend) override;
     void SetPaneSelectionMessage(BMessage* message) override;
     void SetPaneInvocationMessage(BMessage* message) override;
@@ -95,7 +104,10 @@ public:
     status_t Invoke(BMessage* message = NULL) override;
     void ColumnSelected(KColumn* previous) override;
     void MessageReceived(BMessage* message) override;
+    void MouseDown(BPoint where) override;
     void MouseUp(BPoint where) override;
+    void KeyDown(const char* bytes, int32 numBytes) override;
+    void SelectionChanged() override;
     void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
     void DrawCell(KColumnListItem* item, uint32 visibleIndex, KColumn* column, BView* owner,
                   BRect cell, bool complete) override;
@@ -127,6 +139,8 @@ public:
     void FlushPending();
     // Listings started and not ended yet (stale ones included).
     int32 CountRunningListings() const;
+    // References asked for by Select and waiting for their rows.
+    int32 CountPendingSelection() const { return static_cast<int32>(fPendingSelection.size()); }
 
 protected:
     void DrawItem(BListItem* item, BRect frame, bool complete = false) override;
@@ -173,6 +187,10 @@ private:
     void SelectRelative(BMessage* message, bool next);
     void ChangeIconSize(BMessage* message);
     void ShowError(status_t error);
+    // True while rows of the shown folder are still to come.
+    bool TopListingRunning() const;
+    // Selects row when it was asked for before it was listed.
+    void SelectIfPending(KDirectoryEntryItem* row);
     void DiscardSome();
     void ExpandQueued();
 
@@ -198,6 +216,10 @@ private:
     bool fExpandPosted = false;
     bool fMerging = false;
     int32 fMergedTopRows = 0;
+    // Pending selection, by the reference's platform fields.
+    using RefKey = std::tuple<device_t, node_t, std::string>;
+    std::set<RefKey> fPendingSelection;
+    bool fUserInput = false; // a key is being handled
     // Full-list entries the last AddItem put in: the row, and the placeholder
     // under an unlisted folder.
     int32 fLastAddedSpan = 0;

@@ -1,6 +1,7 @@
 // The outline entry list in a real headless window over real folders: the
 // background listing and its merge, stale listings, expansion, folders-only
-// mode, live changes on disk, selection commands and the info count.
+// mode, live changes on disk, selection commands, selections asked for
+// before their rows arrive, and the info count.
 #include <Bitmap.h>
 #include <Entry.h>
 #include <KActualEntry.h>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -508,6 +510,221 @@ INSTANTIATE_TEST_SUITE_P(Steps, SelectStepTest,
                                            StepCase{"FullType", {"text/plain"}, {13}, "b.txt"},
                                            StepCase{"NoMatch", {"audio"}, {13}, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- selection asked for before the rows arrive --------------------------------------------------
+
+// The names selected, in list order.
+std::vector<std::string> SelectedNames(const ListWindow& window) {
+    std::vector<std::string> names;
+    window.Locked([&] {
+        KOutlineEntryListView* list = window.List();
+        for (int32 i = 0; list->CurrentSelection(i) >= 0; ++i) {
+            if (auto* row =
+                    dynamic_cast<KDirectoryEntryItem*>(list->ItemAt(list->CurrentSelection(i))))
+                names.push_back(row->Name());
+        }
+    });
+    return names;
+}
+
+// Adds the row of an entry of the shown folder as a creation notice would,
+// at once and in the window thread (the caller holds the lock).
+void Notice(KOutlineEntryListView* list, const Scratch& folder, const std::string& name) {
+    list->EntryCreated(folder.Ref(name), folder.Node(name).node, folder.Ref());
+}
+
+struct PendingCase {
+    const char* name;
+    uint32 flags;
+    std::vector<std::string> noticed;               // rows there when asking
+    std::vector<std::pair<std::string, bool>> asks; // name, extend
+    std::vector<std::string> selected;              // at the end of the listing
+};
+
+void PrintTo(const PendingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PendingSelectionTest : public OutlineListTest,
+                             public ::testing::WithParamInterface<PendingCase> {};
+
+TEST_P(PendingSelectionTest, AskedBeforeTheRowsIsAppliedAsTheyMerge) {
+    const PendingCase& c = GetParam();
+    Scratch folder("pending");
+    folder.Make(Numbered("f", 300));
+    ListWindow window(c.flags);
+    entry_ref ref = folder.Ref();
+    // Nothing is merged while the lock is held: every ask comes before the
+    // first batch.
+    window.Locked([&] {
+        KOutlineEntryListView* list = window.List();
+        ASSERT_EQ(list->SetDirectory(&ref, false), B_OK);
+        for (const std::string& name : c.noticed)
+            Notice(list, folder, name);
+        for (const auto& [name, extend] : c.asks) {
+            entry_ref entry(folder.Ref().device, folder.Node().node, name.c_str());
+            list->Select(&entry, extend);
+        }
+    });
+    ASSERT_TRUE(window.Settle());
+    ASSERT_EQ(window.Rows().size(), 300u);
+    EXPECT_EQ(SelectedNames(window), c.selected);
+    window.Locked([&] { EXPECT_EQ(window.List()->CountPendingSelection(), 0); });
+    // What did not come was dropped with the end of the listing: the entry
+    // made now is listed, not selected.
+    folder.Make({"late"});
+    ASSERT_TRUE(WaitUntil([&] { return window.IndexOfName("late") >= 0; }));
+    EXPECT_EQ(SelectedNames(window), c.selected);
+}
+
+constexpr uint32 kMultiple = K_LIST_OUTLINE | K_LIST_MULTIPLE_SELECTION;
+
+INSTANTIATE_TEST_SUITE_P(
+    Asks, PendingSelectionTest,
+    ::testing::Values(
+        PendingCase{"ExtendsAsTheyCome",
+                    kMultiple,
+                    {},
+                    {{"f010", false}, {"f250", true}, {"f299", true}},
+                    {"f010", "f250", "f299"}},
+        PendingCase{
+            "WithoutExtendReplaces", kMultiple, {}, {{"f010", false}, {"f020", false}}, {"f020"}},
+        PendingCase{"ListedAndPendingTogether",
+                    kMultiple,
+                    {"f000"},
+                    {{"f000", false}, {"f250", true}},
+                    {"f000", "f250"}},
+        PendingCase{"ListedRowReplacesPending",
+                    kMultiple,
+                    {"f000"},
+                    {{"f250", false}, {"f000", false}},
+                    {"f000"}},
+        PendingCase{"SingleListTakesTheLast",
+                    K_LIST_OUTLINE,
+                    {},
+                    {{"f010", false}, {"f250", true}},
+                    {"f250"}},
+        PendingCase{"NeverComesIsDropped", kMultiple, {}, {{"late", false}}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct InputCase {
+    const char* name;
+    // Done in the window thread with the rows "d" (a folder) and "f000"
+    // listed, "f250" pending.
+    std::function<void(KOutlineEntryListView*)> input;
+    bool keepsPending;
+    std::vector<std::string> selected;
+};
+
+void PrintTo(const InputCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PendingInputTest : public OutlineListTest, public ::testing::WithParamInterface<InputCase> {};
+
+TEST_P(PendingInputTest, OnlyTheUsersOwnChoiceCancelsIt) {
+    const InputCase& c = GetParam();
+    Scratch folder("pending-input");
+    folder.Make(Numbered("f", 300));
+    folder.Make({"d/"});
+    ListWindow window(kMultiple);
+    entry_ref ref = folder.Ref();
+    window.Locked([&] {
+        KOutlineEntryListView* list = window.List();
+        ASSERT_EQ(list->SetDirectory(&ref, false), B_OK);
+        Notice(list, folder, "d");
+        Notice(list, folder, "f000");
+        entry_ref wanted = folder.Ref("f250");
+        list->Select(&wanted, false);
+        ASSERT_EQ(list->CountPendingSelection(), 1);
+        c.input(list);
+        EXPECT_EQ(list->CountPendingSelection(), c.keepsPending ? 1 : 0);
+    });
+    ASSERT_TRUE(window.Settle());
+    std::vector<std::string> expected = c.selected;
+    if (c.keepsPending)
+        expected.push_back("f250");
+    EXPECT_EQ(SelectedNames(window), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, PendingInputTest,
+    ::testing::Values(InputCase{"ClickOnARow",
+                                [](KOutlineEntryListView* list) {
+                                    list->MouseDown(list->ItemFrame(1).LeftTop() + BPoint(100, 4));
+                                },
+                                false,
+                                {"f000"}},
+                      InputCase{
+                          "ClickOnEmptySpace",
+                          [](KOutlineEntryListView* list) { list->MouseDown(BPoint(100, 300)); },
+                          false,
+                          {}},
+                      InputCase{"ArrowKey",
+                                [](KOutlineEntryListView* list) {
+                                    const char key = B_DOWN_ARROW;
+                                    list->KeyDown(&key, 1);
+                                },
+                                false,
+                                {"d"}},
+                      InputCase{"NextCommand",
+                                [](KOutlineEntryListView* list) {
+                                    BMessage next(K_ACTION);
+                                    next.AddInt32("action", K_ACTION_SELECT_NEXT);
+                                    list->MessageReceived(&next);
+                                },
+                                false,
+                                {"d"}},
+                      // Neither selects anything.
+                      InputCase{"EnterKey",
+                                [](KOutlineEntryListView* list) {
+                                    const char key = B_ENTER;
+                                    list->KeyDown(&key, 1);
+                                },
+                                true,
+                                {}},
+                      InputCase{"LatchClick",
+                                [](KOutlineEntryListView* list) {
+                                    list->MouseDown(list->ItemFrame(0).LeftTop() + BPoint(8, 8));
+                                },
+                                true,
+                                {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OutlineListTest, PendingSelectionEndsWithTheFolderOrAReset) {
+    Scratch folder("pending-leave");
+    folder.Make(Numbered("f", 300));
+    Scratch other("pending-other");
+    other.Make({"f250"});
+    ListWindow window(kMultiple);
+    entry_ref ref = folder.Ref();
+    entry_ref otherRef = other.Ref();
+    entry_ref wanted = folder.Ref("f250");
+    window.Locked([&] {
+        KOutlineEntryListView* list = window.List();
+        ASSERT_EQ(list->SetDirectory(&ref, false), B_OK);
+        list->Select(&wanted, false);
+        // A new listing of the same folder still brings the row.
+        ASSERT_EQ(list->SetDirectory(&ref, true), B_OK);
+        EXPECT_EQ(list->CountPendingSelection(), 1);
+        ASSERT_EQ(list->SetDirectory(&otherRef, false), B_OK);
+        EXPECT_EQ(list->CountPendingSelection(), 0);
+        ASSERT_EQ(list->SetDirectory(&ref, false), B_OK);
+        list->Select(&wanted, false);
+        EXPECT_EQ(list->Reset(), B_OK);
+        EXPECT_EQ(list->CountPendingSelection(), 0);
+        ASSERT_EQ(list->SetDirectory(&ref, true), B_OK);
+    });
+    ASSERT_TRUE(window.Settle());
+    EXPECT_EQ(window.Rows().size(), 300u);
+    EXPECT_TRUE(SelectedNames(window).empty());
+    // Nothing waits once the listing is over: a late ask selects nothing.
+    entry_ref missing(folder.Ref().device, folder.Node().node, "missing");
+    window.Locked([&] {
+        window.List()->Select(&missing, false);
+        EXPECT_EQ(window.List()->CountPendingSelection(), 0);
+    });
+}
 
 // --- invocation and archive ----------------------------------------------------------------------
 
