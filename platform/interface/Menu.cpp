@@ -294,6 +294,16 @@ void BMenu::MessageReceived(BMessage* message) {
         Invalidate();
         return;
     }
+    if (message->what == BPrivate::kMsgMenuRelabel) {
+        void* item = NULL;
+        const char* label = NULL;
+        // The item may have left the menu since: only the pointer is compared.
+        if (message->FindPointer("item", &item) == B_OK &&
+            message->FindString("label", &label) == B_OK &&
+            IndexOf(static_cast<BMenuItem*>(item)) >= 0)
+            static_cast<BMenuItem*>(item)->SetLabel(label);
+        return;
+    }
     BView::MessageReceived(message);
 }
 
@@ -376,8 +386,21 @@ void BMenu::ItemMarked(BMenuItem* item) {
             if (other != item && other->fMarked) {
                 other->fMarked = false;
             }
-    if (fLabelFromMarked && fSuperitem != NULL)
-        fSuperitem->SetLabel(item->Label());
+    if (!fLabelFromMarked || fSuperitem == NULL)
+        return;
+    // The menu session marks the chosen item on its own thread, while the
+    // superitem belongs to the window of the bar (a menu field's button) and
+    // is drawn by that window's thread: that thread changes the label.
+    BMenu* owner = fSuperitem->Menu();
+    BWindow* window = owner != NULL ? owner->Window() : NULL;
+    if (window != NULL && !window->IsLocked()) {
+        BMessage relabel(BPrivate::kMsgMenuRelabel);
+        relabel.AddPointer("item", fSuperitem);
+        relabel.AddString("label", item->Label());
+        BMessenger(owner).SendMessage(&relabel);
+        return;
+    }
+    fSuperitem->SetLabel(item->Label());
 }
 
 void BMenu::Select(int32 index) {

@@ -21,9 +21,18 @@ extern "C" const char* __lsan_default_suppressions() {
 // handler, after window threads read it under fLock). Our own state (the
 // caches and the layouts) is still checked: every use of it is in our code,
 // under fLock.
+//
+// cairo recycles its small internal objects (clips, patterns, contexts)
+// through process-wide free lists handed between threads with atomics, which
+// ThreadSanitizer cannot see in an uninstrumented library: a clip one window
+// thread freed and another reuses reads as a race on cairo's memcpy, though
+// the threads share no cairo object (each painter and each mask has its own
+// surface and context; text draws under fLock). Ignoring cairo's calls to
+// intercepted functions instead would also hide its locks, so races with
+// cairo on the stack are suppressed.
 extern "C" const char* __tsan_default_suppressions() {
     return "race:libfontconfig.so\nrace:libpangoft2-1.0.so\nrace:libpango-1.0.so\n"
-           "race:libharfbuzz.so\n";
+           "race:libharfbuzz.so\nrace:libcairo.so\n";
 }
 
 namespace BPrivate {

@@ -27,6 +27,7 @@ enum : uint32 {
     kMsgMenuDynamic = '_mDy',
     kMsgMenuStop = '_mSt',
     kMsgMenuRefresh = '_mRf', // to a menu: lay out and redraw
+    kMsgMenuRelabel = '_mRl', // to a menu: "item" (one of its own) takes "label"
     kMsgMenusEnded = '_mEn',  // to a bar: the session ended
     kMsgBarSelect = '_mBs',   // to a bar: "index" selected
 };

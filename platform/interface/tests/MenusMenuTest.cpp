@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 
 using namespace view_test;
 namespace headless = BPrivate::headless;
@@ -513,6 +514,31 @@ TEST(Menus, MenuFieldShowsAndChangesTheMarkedItem) {
     window.Locked([&] {
         EXPECT_STREQ(field->MenuItem()->Label(), "Blue");
         EXPECT_EQ(menu->FindMarked(), menu->ItemAt(2));
+    });
+}
+
+// A session marks the chosen item on its own thread; the field's button is
+// drawn by the field's window, so only that window's thread may relabel it.
+TEST(Menus, MarkingOnAnotherThreadRelabelsTheFieldInItsWindow) {
+    TestWindow window;
+    auto* menu = new BPopUpMenu("colour");
+    menu->AddItem(new BMenuItem("Red", new BMessage('red ')));
+    menu->AddItem(new BMenuItem("Green", new BMessage('gren')));
+    menu->ItemAt(0)->SetMarked(true);
+    auto* field = new BMenuField(BRect(10, 10, 209, 33), "field", "Colour:", menu);
+    window->AddChild(field);
+    window.Show();
+    ASSERT_TRUE(window->Lock());
+    // The window is held here, so it cannot have handled anything the other
+    // thread sent by the time that thread is done.
+    std::thread marker([&] { menu->ItemAt(1)->SetMarked(true); });
+    marker.join();
+    EXPECT_STREQ(field->MenuItem()->Label(), "Red");
+    window->Unlock();
+    window.Sync();
+    window.Locked([&] {
+        EXPECT_STREQ(field->MenuItem()->Label(), "Green");
+        EXPECT_EQ(menu->FindMarked(), menu->ItemAt(1));
     });
 }
 
