@@ -6,11 +6,9 @@
 // ratios.
 
 #include "BenchSupport.h"
+#include "DrawTiming.h"
 
-#include <Message.h>
-#include <Messenger.h>
 #include <View.h>
-#include <Window.h>
 
 #include <algorithm>
 #include <array>
@@ -29,7 +27,6 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kColumns = 6;
-constexpr uint32 kMsgDraw = 'bdrw';
 constexpr std::array<uint32, kColumns> kIDs = {'COL0', 'COL1', 'COL2', 'COL3', 'COL4', 'COL5'};
 
 // A row with a text per column, compared by the column's text as an entry
@@ -144,50 +141,19 @@ void BM_SortColumnByCompare(benchmark::State& state) {
     SortColumn(state, false);
 }
 
-// The list draws itself into a headless window on request.
-class DrawnList : public KColumnListView {
-public:
-    DrawnList() : KColumnListView(BRect(0, 0, 599, 599), "list", B_MULTIPLE_SELECTION_LIST) {}
-    void MessageReceived(BMessage* message) override {
-        if (message->what != kMsgDraw) {
-            KColumnListView::MessageReceived(message);
-            return;
-        }
-        Invalidate();
-        Window()->UpdateIfNeeded();
-        message->SendReply(B_REPLY);
-    }
-};
-
 // One screen of a list of `count` rows, scrolled to its middle.
 void DrawScreen(benchmark::State& state, int count) {
     Rows& rows = Shared();
-    auto* window = new BWindow(BRect(0, 0, 599, 599), "bench", B_TITLED_WINDOW, 0);
-    auto* list = new DrawnList();
+    auto* list = new DrawnOnRequest<KColumnListView>(BRect(0, 0, 599, 599), "list",
+                                                     B_MULTIPLE_SELECTION_LIST);
     AddColumns(list);
     std::vector<BListItem*> shown(rows.shuffled.begin(), rows.shuffled.begin() + count);
     list->AddList(shown);
     // Every other row selected in both lists, so the same cells are drawn.
     for (int i = 0; i < count; i += 2)
         list->Select(i, true);
-    window->AddChild(list);
-    window->Show();
-    window->Lock();
-    const float middle = list->ItemFrame(count / 2).top;
-    list->ScrollTo(BPoint(0, count > 100 ? middle : 0));
-    window->Unlock();
-    const BMessenger messenger(list);
-    for (auto _ : state) {
-        BMessage draw(kMsgDraw);
-        BMessage reply;
-        if (messenger.SendMessage(&draw, &reply) != B_OK) {
-            state.SkipWithError("the window did not answer");
-            break;
-        }
-    }
-    window->Lock();
-    list->MakeEmpty();
-    window->Quit();
+    // The list of 100 is drawn from its top.
+    TimeListDraws(state, BRect(0, 0, 599, 599), list, count > 100 ? count / 2 : 0);
 }
 
 void BM_DrawScreenOf100(benchmark::State& state) {

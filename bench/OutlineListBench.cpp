@@ -6,12 +6,10 @@
 // the four ratios.
 
 #include "BenchSupport.h"
+#include "DrawTiming.h"
 
-#include <Message.h>
-#include <Messenger.h>
 #include <OutlineListView.h>
 #include <StringItem.h>
-#include <Window.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,22 +23,6 @@ namespace {
 constexpr int kFolders = 1000;
 constexpr int kPerFolder = 99; // 1000 x (1 + 99) = 100,000 items
 constexpr int kLookups = 4096; // random places, a power of two
-constexpr uint32 kMsgDraw = 'bdrw';
-
-// The view draws the list into a headless window on request.
-class DrawnList : public BOutlineListView {
-public:
-    DrawnList() : BOutlineListView(BRect(0, 0, 399, 599), "list", B_MULTIPLE_SELECTION_LIST) {}
-    void MessageReceived(BMessage* message) override {
-        if (message->what != kMsgDraw) {
-            BOutlineListView::MessageReceived(message);
-            return;
-        }
-        Invalidate();
-        Window()->UpdateIfNeeded();
-        message->SendReply(B_REPLY);
-    }
-};
 
 struct Outline {
     std::vector<std::unique_ptr<BStringItem>> items;
@@ -124,8 +106,8 @@ void BM_CountItemsUnder(benchmark::State& state) {
 
 // One screen of a list of `count` items, scrolled to its middle.
 void DrawScreen(benchmark::State& state, int count) {
-    auto* window = new BWindow(BRect(0, 0, 399, 599), "bench", B_TITLED_WINDOW, 0);
-    auto* list = new DrawnList();
+    auto* list = new DrawnOnRequest<BOutlineListView>(BRect(0, 0, 399, 599), "list",
+                                                      B_MULTIPLE_SELECTION_LIST);
     std::vector<std::unique_ptr<BStringItem>> items;
     items.reserve(count);
     BListItem* folder = NULL;
@@ -140,24 +122,8 @@ void DrawScreen(benchmark::State& state, int count) {
         } else
             list->AddUnder(items.back().get(), folder);
     }
-    window->AddChild(list);
-    window->Show();
-    window->Lock();
-    const float middle = list->ItemFrame(count / 2).top;
-    list->ScrollTo(BPoint(0, count > 100 ? middle : 0));
-    window->Unlock();
-    const BMessenger messenger(list);
-    for (auto _ : state) {
-        BMessage draw(kMsgDraw);
-        BMessage reply;
-        if (messenger.SendMessage(&draw, &reply) != B_OK) {
-            state.SkipWithError("the window did not answer");
-            break;
-        }
-    }
-    window->Lock();
-    list->MakeEmpty();
-    window->Quit();
+    // The list of 100 is drawn from its top.
+    TimeListDraws(state, BRect(0, 0, 399, 599), list, count > 100 ? count / 2 : 0);
 }
 
 void BM_DrawScreenOf100(benchmark::State& state) {

@@ -5,12 +5,10 @@
 // ratio (target: at most 1.5x).
 
 #include "BenchSupport.h"
+#include "DrawTiming.h"
 
 #include <Font.h>
-#include <Message.h>
-#include <Messenger.h>
 #include <View.h>
-#include <Window.h>
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -27,7 +25,6 @@ constexpr int kRows = 50;
 constexpr int kColumns = 6;
 constexpr float kColumnWidth = 160;
 constexpr float kRowHeight = 16;
-constexpr uint32 kMsgDraw = 'bdrw';
 
 struct Cell {
     std::string text;
@@ -57,24 +54,16 @@ const std::vector<Cell>& Cells() {
     return cells;
 }
 
-class TextView : public BView {
+class TextView : public DrawnOnRequest<BView> {
 public:
-    TextView() : BView(BRect(0, 0, kWidth - 1, kHeight - 1), "text", B_FOLLOW_ALL, B_WILL_DRAW) {}
+    TextView()
+        : DrawnOnRequest<BView>(BRect(0, 0, kWidth - 1, kHeight - 1), "text", B_FOLLOW_ALL,
+                                B_WILL_DRAW) {}
 
     void Draw(BRect) override {
         SetHighColor(0, 0, 0);
         for (const Cell& cell : Cells())
             DrawString(cell.text.c_str(), BPoint(cell.x, cell.y));
-    }
-
-    void MessageReceived(BMessage* message) override {
-        if (message->what != kMsgDraw) {
-            BView::MessageReceived(message);
-            return;
-        }
-        Invalidate();
-        Window()->UpdateIfNeeded();
-        message->SendReply(B_REPLY);
     }
 };
 
@@ -105,21 +94,8 @@ void BM_PangoCairo(benchmark::State& state) {
 }
 
 void BM_ViewDrawString(benchmark::State& state) {
-    auto* window = new BWindow(BRect(0, 0, kWidth - 1, kHeight - 1), "bench", B_TITLED_WINDOW, 0);
-    auto* view = new TextView();
-    window->AddChild(view);
-    window->Show();
-    const BMessenger messenger(view);
-    for (auto _ : state) {
-        BMessage draw(kMsgDraw);
-        BMessage reply;
-        if (messenger.SendMessage(&draw, &reply) != B_OK) {
-            state.SkipWithError("the window did not answer");
-            break;
-        }
-    }
-    window->Lock();
-    window->Quit();
+    DrawTiming timing(BRect(0, 0, kWidth - 1, kHeight - 1), new TextView());
+    timing.Run(state);
 }
 
 } // namespace

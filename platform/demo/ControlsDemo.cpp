@@ -15,7 +15,6 @@
 #include <MenuBar.h>
 #include <MenuField.h>
 #include <MenuItem.h>
-#include <MessageRunner.h>
 #include <OutlineListView.h>
 #include <PopUpMenu.h>
 #include <RadioButton.h>
@@ -28,12 +27,11 @@
 #include <TabView.h>
 #include <TextControl.h>
 #include <Window.h>
-#include <private/interface/HeadlessDisplay.h>
+
+#include "DemoSnapshot.h"
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
@@ -45,7 +43,6 @@ enum : uint32 {
     kMsgOpen = 'open',
     kMsgStep = 'step',
     kMsgSlider = 'slid',
-    kMsgSnapshot = 'snap',
 };
 
 // The first page: one of each control, in a box.
@@ -169,38 +166,21 @@ class DemoApplication : public BApplication {
 public:
     DemoApplication() : BApplication(kSignature) {}
 
-    void ArgvReceived(int32 argc, char** argv) override {
-        for (int32 i = 1; i + 1 < argc; ++i)
-            if (std::strcmp(argv[i], "--snapshot") == 0)
-                fSnapshotPath = argv[i + 1];
-    }
+    void ArgvReceived(int32 argc, char** argv) override { fSnapshot.ArgvReceived(argc, argv); }
 
     void ReadyToRun() override {
-        fWindow = new DemoWindow;
-        fWindow->Show();
-        if (!fSnapshotPath.empty()) {
-            BMessage snapshot(kMsgSnapshot);
-            BMessageRunner::StartSending(BMessenger(this), &snapshot, 300000, 1);
-        }
+        BWindow* window = new DemoWindow; // it quits the application when it goes
+        window->Show();
+        fSnapshot.ReadyToRun(this, window);
     }
 
     void MessageReceived(BMessage* message) override {
-        if (message->what != kMsgSnapshot) {
+        if (!fSnapshot.MessageReceived(message))
             BApplication::MessageReceived(message);
-            return;
-        }
-        namespace headless = BPrivate::headless;
-        headless::WaitForIdle(5000000);
-        if (headless::SaveWindowPNG(fWindow, fSnapshotPath.c_str()) != B_OK)
-            std::fprintf(stderr, "corvane-controls-demo: cannot save %s\n", fSnapshotPath.c_str());
-        else
-            std::printf("saved %s\n", fSnapshotPath.c_str());
-        PostMessage(B_QUIT_REQUESTED);
     }
 
 private:
-    std::string fSnapshotPath;
-    BWindow* fWindow = NULL; // the demo window; it quits the application when it goes
+    DemoSnapshot fSnapshot{"corvane-controls-demo"};
 };
 
 } // namespace

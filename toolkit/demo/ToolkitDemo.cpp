@@ -26,12 +26,13 @@
 #include <Menu.h>
 #include <MenuItem.h>
 #include <Message.h>
-#include <MessageRunner.h>
 #include <Messenger.h>
 #include <OS.h>
 #include <TextView.h>
 #include <View.h>
 #include <private/interface/HeadlessDisplay.h>
+
+#include "DemoSnapshot.h"
 
 #include <cstdio>
 #include <cstring>
@@ -42,7 +43,6 @@
 namespace {
 
 constexpr const char* kSignature = "application/x-vnd.corvane-toolkit-demo";
-constexpr uint32 kMsgSnapshot = 'snap';
 
 // The form: three text fields and a check box, built when first attached.
 class SessionForm : public KEditView {
@@ -151,40 +151,25 @@ class DemoApplication : public KApp {
 public:
     DemoApplication() : KApp(kSignature) {}
 
-    void ArgvReceived(int32 argc, char** argv) override {
-        for (int32 i = 1; i + 1 < argc; ++i)
-            if (std::strcmp(argv[i], "--snapshot") == 0)
-                fSnapshotPath = argv[i + 1];
-    }
+    void ArgvReceived(int32 argc, char** argv) override { fSnapshot.ArgvReceived(argc, argv); }
 
     void ReadyToRun() override {
         fWindow = new DemoWindow;
         AddWindow(fWindow);
-        if (!fSnapshotPath.empty()) {
-            BMessage snapshot(kMsgSnapshot);
-            BMessageRunner::StartSending(BMessenger(this), &snapshot, 300000, 1);
-        }
+        fSnapshot.ReadyToRun(this, fWindow);
     }
 
     void MessageReceived(BMessage* message) override {
-        if (message->what != kMsgSnapshot) {
+        if (!fSnapshot.MessageReceived(message,
+                                       [this](const std::string& path) { SnapshotTip(path); }))
             KApp::MessageReceived(message);
-            return;
-        }
-        namespace headless = BPrivate::headless;
-        headless::WaitForIdle(5000000);
-        if (headless::SaveWindowPNG(fWindow, fSnapshotPath.c_str()) != B_OK)
-            std::fprintf(stderr, "corvane-toolkit-demo: cannot save %s\n", fSnapshotPath.c_str());
-        else
-            std::printf("saved %s\n", fSnapshotPath.c_str());
-        SnapshotTip(fSnapshotPath + ".tip.png");
-        PostMessage(B_QUIT_REQUESTED);
     }
 
 private:
     // Rests the pointer on the host field until its tip shows, and saves the
-    // tip window too.
-    void SnapshotTip(const std::string& path) {
+    // tip window too, as `snapshot`.tip.png.
+    void SnapshotTip(const std::string& snapshot) {
+        const std::string path = snapshot + ".tip.png";
         namespace headless = BPrivate::headless;
         BPoint where;
         if (!fWindow->Lock())
@@ -204,20 +189,17 @@ private:
         const BMessenger tip = manager->TipsWindow();
         headless::WaitForIdle(5000000);
         // Saved with the tip window locked, so that it cannot go meanwhile.
-        status_t status = B_ERROR;
-        if (tip.LockTarget()) {
-            BLooper* looper = NULL;
-            tip.Target(&looper);
-            status = headless::SaveWindowPNG(looper, path.c_str());
-            looper->Unlock();
-        }
-        if (status != B_OK)
+        if (!tip.LockTarget()) {
             std::fprintf(stderr, "corvane-toolkit-demo: the host field's tip did not show\n");
-        else
-            std::printf("saved %s\n", path.c_str());
+            return;
+        }
+        BLooper* looper = NULL;
+        tip.Target(&looper);
+        fSnapshot.Save(looper, path);
+        looper->Unlock();
     }
 
-    std::string fSnapshotPath;
+    DemoSnapshot fSnapshot{"corvane-toolkit-demo"};
     BWindow* fWindow = NULL; // the demo window; the application quits when it goes
 };
 
