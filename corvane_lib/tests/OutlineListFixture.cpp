@@ -26,10 +26,10 @@ Scratch::Scratch(const std::string& name) {
     std::filesystem::create_directories(fPath);
 }
 
-// Folders stay until the test process ends (its TMPDIR is removed then): a
-// folder removed here could hand its inode number to the next test's folder
-// while a watch of the old one is still being taken down.
-Scratch::~Scratch() = default;
+Scratch::~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(fPath, ignored);
+}
 
 void Scratch::Make(const std::vector<std::string>& entries) const {
     for (const std::string& entry : entries) {

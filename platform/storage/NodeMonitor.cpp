@@ -64,4 +64,8 @@ int32 node_monitor_kernel_watch_count() {
     return NodeWatcher::Default().KernelWatchCount();
 }
 
+void node_monitor_hold_reader(bool hold) {
+    NodeWatcher::Default().HoldReader(hold);
+}
+
 } // namespace BPrivate

@@ -116,6 +116,7 @@ NodeWatcher::~NodeWatcher() {
         std::lock_guard<std::mutex> lock(fLock);
         fQuit = true;
     }
+    fReaderReleased.notify_all();
     if (fWake >= 0) {
         uint64 one = 1;
         (void)!write(fWake, &one, sizeof(one));
@@ -188,7 +189,19 @@ status_t NodeWatcher::Watch(const node_ref* ref, uint32 flags, const BMessenger&
     if (ref == nullptr)
         return B_OK;
 
+    if (flags != B_STOP_WATCHING) {
+        // A folder removed before this call may have handed its number on to
+        // the node asked for: its end, already queued by the kernel, is read
+        // first, so that the new node is not taken for the old one.
+        if (DrainLocked(system_time()))
+            Wake(); // the reader sends what that gave
+    }
+
     Node* node = FindLocked(*ref);
+    if (node != nullptr && flags != B_STOP_WATCHING && !LiveLocked(*node)) {
+        node = nullptr;
+        Wake(); // the old node's name watchers were told its end
+    }
     if (flags == B_STOP_WATCHING) {
         if (node == nullptr)
             return B_OK;
@@ -284,6 +297,14 @@ int32 NodeWatcher::KernelWatchCount() {
     return static_cast<int32>(fByWd.size());
 }
 
+void NodeWatcher::HoldReader(bool hold) {
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        fReaderHeld = hold;
+    }
+    fReaderReleased.notify_all();
+}
+
 // #pragma mark - The watch table
 
 NodeWatcher::Node* NodeWatcher::FindLocked(const node_ref& ref) {
@@ -366,10 +387,19 @@ status_t NodeWatcher::AddNodeLocked(const node_ref& ref, const std::string& path
 }
 
 void NodeWatcher::WalkLocked(Node& node) {
-    node.entries.clear();
+    // The path may name another folder now (this one moved out of sight and
+    // a new one took its place): then the table stays as the events left it.
+    struct stat st;
+    if (!StatNodeLocked(node, &st))
+        return;
     int fd = open(node.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
+    if (fstat(fd, &st) != 0 || !same_node(st, node.ref)) {
+        close(fd);
+        return;
+    }
+    node.entries.clear();
     DIR* dir = fdopendir(fd);
     if (dir == nullptr) {
         close(fd);
@@ -390,7 +420,6 @@ void NodeWatcher::WalkLocked(Node& node) {
     }
     for (auto& [name, inode] : names) {
         node_t number = static_cast<node_t>(inode);
-        struct stat st;
         if (!trustInodes) {
             if (fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
@@ -476,6 +505,43 @@ void NodeWatcher::ForgetNodeLocked(const node_ref& ref) {
     fNodes.erase(ref);
 }
 
+void NodeWatcher::NodeGoneLocked(const node_ref& ref) {
+    Node* node = FindLocked(ref);
+    if (node == nullptr)
+        return;
+    // Name watchers that the parent folder did not tell yet learn it now.
+    if (!node->removalSent) {
+        std::set<BMessenger> targets = TargetsWithLocked(*node, B_WATCH_NAME);
+        if (!targets.empty()) {
+            auto message = make_message(B_ENTRY_REMOVED);
+            message->AddInt32("device", ref.device);
+            message->AddInt64("directory", node->holdsParent ? node->parent.node : -1);
+            message->AddInt64("node", ref.node);
+            message->AddString("name", node->name.c_str());
+            Post(targets, message);
+        }
+    }
+    ForgetNodeLocked(ref);
+}
+
+bool NodeWatcher::LiveLocked(const Node& node) {
+    std::string path;
+    if (ResolvePathLocked(node.ref, &path) != B_OK)
+        return true; // nowhere to be seen: nothing tells it from a new node
+    // Without IN_MASK_CREATE the kernel answers the descriptor it already
+    // has for that node (the mask, the same, stays); another descriptor
+    // means the path names a new node that took over the number, and the
+    // end of the old one was lost in a queue overflow.
+    const uint32 mask = (node.isDirectory ? kFolderMask : kNodeMask) | IN_DONT_FOLLOW;
+    int wd = inotify_add_watch(fInotify, path.c_str(), mask);
+    if (wd < 0 || wd == node.wd || fByWd.count(wd) != 0)
+        return true;
+    inotify_rm_watch(fInotify, wd);
+    const node_ref ref = node.ref; // node goes with it
+    NodeGoneLocked(ref);
+    return false;
+}
+
 void NodeWatcher::RemoveTargetLocked(const BMessenger* target, const BHandler* handler) {
     auto matches = [&](const BMessenger& messenger, const BHandler* identity) {
         return (target != nullptr && messenger == *target) ||
@@ -549,7 +615,8 @@ void NodeWatcher::Run() {
         struct pollfd fds[3] = {};
         int timeout = -1;
         {
-            std::lock_guard<std::mutex> lock(fLock);
+            std::unique_lock<std::mutex> lock(fLock);
+            fReaderReleased.wait(lock, [this] { return !fReaderHeld || fQuit; });
             if (fQuit)
                 break;
             bigtime_t due = NextDueLocked();
@@ -570,6 +637,8 @@ void NodeWatcher::Run() {
             std::lock_guard<std::mutex> lock(fLock);
             if (fQuit)
                 break;
+            if (fReaderHeld)
+                continue;
             uint64 count;
             while (read(fWake, &count, sizeof(count)) == sizeof(count)) {
             }
@@ -618,12 +687,14 @@ bigtime_t NodeWatcher::NextDueLocked() const {
     return due;
 }
 
-void NodeWatcher::DrainLocked(bigtime_t now) {
+bool NodeWatcher::DrainLocked(bigtime_t now) {
     alignas(struct inotify_event) char buffer[16 * 1024];
+    bool readAny = false;
     for (int round = 0; round < kReadsPerRound; round++) {
         ssize_t length = read(fInotify, buffer, sizeof(buffer));
         if (length <= 0)
-            return;
+            return readAny;
+        readAny = true;
         const char* cursor = buffer;
         const char* end = buffer + length;
         while (end - cursor >= static_cast<ptrdiff_t>(sizeof(struct inotify_event))) {
@@ -631,7 +702,7 @@ void NodeWatcher::DrainLocked(bigtime_t now) {
             memcpy(&event, cursor, sizeof(event));
             const char* nameStart = cursor + sizeof(event);
             if (event.len > static_cast<size_t>(end - nameStart))
-                return;
+                return true;
             std::string name;
             if (event.len > 0)
                 name.assign(nameStart, strnlen(nameStart, event.len));
@@ -639,6 +710,7 @@ void NodeWatcher::DrainLocked(bigtime_t now) {
             cursor = nameStart + event.len;
         }
     }
+    return true;
 }
 
 void NodeWatcher::HandleEventLocked(int wd, uint32 mask, uint32 cookie, const std::string& name,
@@ -653,20 +725,7 @@ void NodeWatcher::HandleEventLocked(int wd, uint32 mask, uint32 cookie, const st
     const node_ref ref = node->ref;
 
     if ((mask & IN_IGNORED) != 0) {
-        // The node is gone (or its file system): name watchers that the
-        // parent folder did not tell yet learn it now, and the watch ends.
-        if (!node->removalSent) {
-            std::set<BMessenger> targets = TargetsWithLocked(*node, B_WATCH_NAME);
-            if (!targets.empty()) {
-                auto message = make_message(B_ENTRY_REMOVED);
-                message->AddInt32("device", ref.device);
-                message->AddInt64("directory", node->holdsParent ? node->parent.node : -1);
-                message->AddInt64("node", ref.node);
-                message->AddString("name", node->name.c_str());
-                Post(targets, message);
-            }
-        }
-        ForgetNodeLocked(ref);
+        NodeGoneLocked(ref);
         return;
     }
     if ((mask & IN_UNMOUNT) != 0) {
@@ -971,6 +1030,14 @@ std::shared_ptr<BMessage> NodeWatcher::OverflowMessageLocked(const BMessenger& t
 
 void NodeWatcher::OverflowLocked() {
     fPendingMoves.clear();
+    // The ends of removed nodes may be among the lost events.
+    std::vector<node_ref> refs;
+    for (const auto& [ref, node] : fNodes)
+        refs.push_back(ref);
+    for (const node_ref& ref : refs) {
+        if (Node* node = FindLocked(ref))
+            (void)LiveLocked(*node);
+    }
     std::set<BMessenger> targets;
     for (auto& [ref, node] : fNodes) {
         if (node.isDirectory)

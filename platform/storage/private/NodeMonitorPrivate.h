@@ -30,4 +30,9 @@ status_t node_monitor_sync(bigtime_t timeout);
 // Test hook: the number of kernel (inotify) watches held.
 int32 node_monitor_kernel_watch_count();
 
+// Test hook: while held, the reader thread leaves the kernel's queue unread,
+// as a reader busy with a slow target would; watch_node and stop_watching
+// still work. node_monitor_sync times out while the reader is held.
+void node_monitor_hold_reader(bool hold);
+
 } // namespace BPrivate

@@ -9,6 +9,11 @@
 // events), and every node keeps the path it was last seen at (moves seen in
 // watched folders update it). A node watched with B_WATCH_NAME also holds a
 // watch of its parent folder, whose events tell its moves and its removal.
+// ext4 and xfs give a removed node's number to the next node made, so a
+// table entry may outlive its node for a moment: a new watch first reads
+// what the kernel queued (a node's end is queued before its number is free
+// again), and an entry whose node the kernel watches under another
+// descriptor than the entry's (the end was lost in an overflow) is dropped.
 //
 // One thread (started by the first watch, joined by the destructor at exit)
 // reads the events with the tables locked, builds the messages, and sends
@@ -60,6 +65,7 @@ public:
     void InjectOverflow();
     status_t Sync(bigtime_t timeout);
     int32 KernelWatchCount();
+    void HoldReader(bool hold);
 
 private:
     struct TargetWatch {
@@ -125,6 +131,12 @@ private:
     void DropParentLocked(Node& node);
     void ReleaseIfUnusedLocked(const node_ref& ref);
     void ForgetNodeLocked(const node_ref& ref);
+    // The node is gone: its name watchers are told (unless they were) and it
+    // is forgotten.
+    void NodeGoneLocked(const node_ref& ref);
+    // False (and the node is gone) when the kernel watches the node now found
+    // at its number under another descriptor: the number was handed on.
+    bool LiveLocked(const Node& node);
     void RemoveTargetLocked(const BMessenger* target, const BHandler* handler);
     void WalkLocked(Node& node);
     bool StatNodeLocked(Node& node, struct stat* st);
@@ -133,7 +145,8 @@ private:
     Node* FindByWdLocked(int wd);
 
     // Event handling (fLock held), into fOutgoing.
-    void DrainLocked(bigtime_t now);
+    // Handles what the kernel queued; false when there was nothing.
+    bool DrainLocked(bigtime_t now);
     void HandleEventLocked(int wd, uint32 mask, uint32 cookie, const std::string& name,
                            bigtime_t now);
     void EntryAppearedLocked(Node& folder, const std::string& name);
@@ -155,8 +168,10 @@ private:
 
     std::mutex fLock;
     std::condition_variable fSyncDoneCondition;
-    int fInotify = -1; // owned
-    int fWake = -1;    // eventfd, owned
+    std::condition_variable fReaderReleased;
+    bool fReaderHeld = false; // a test hook
+    int fInotify = -1;        // owned
+    int fWake = -1;           // eventfd, owned
     std::thread fThread;
     bool fQuit = false;
     bool fOverflowRequested = false;

@@ -128,8 +128,22 @@ struct Expected {
     return ::testing::AssertionSuccess();
 }
 
+std::string Describe(const std::vector<BMessage>& messages) {
+    std::string text;
+    for (const BMessage& message : messages) {
+        int32 opcode = -1;
+        const char* name = "";
+        int64 node = -1;
+        message.FindInt32("opcode", &opcode);
+        message.FindString("name", &name);
+        message.FindInt64("node", &node);
+        text += " [" + std::to_string(opcode) + " " + name + " " + std::to_string(node) + "]";
+    }
+    return text;
+}
+
 void ExpectMessages(const std::vector<BMessage>& messages, const std::vector<Expected>& expected) {
-    ASSERT_EQ(messages.size(), expected.size());
+    ASSERT_EQ(messages.size(), expected.size()) << "got" << Describe(messages);
     for (size_t i = 0; i < expected.size(); i++)
         EXPECT_TRUE(Matches(messages[i], expected[i])) << "message " << i;
 }
@@ -702,6 +716,220 @@ TEST_F(NodeMonitorTest, MountWatchingStartsAndStops) {
     EXPECT_EQ(watch_node(NULL, B_STOP_WATCHING, BMessenger(fTarget)), B_OK);
     EXPECT_EQ(watch_node(NULL, B_WATCH_MOUNT, fTarget), B_OK);
     EXPECT_EQ(stop_watching(fTarget), B_OK);
+}
+
+// #pragma mark - Node numbers handed on
+
+// The file systems we run on (ext4, xfs) give a removed folder's number to the
+// next folder made; the watcher must not take the new folder for the old one.
+class NodeMonitorReuseTest : public NodeMonitorTest {
+public:
+    // Removes gone and makes fresh with gone's old number; false when this
+    // file system does not hand numbers on. A folder that took a lower free
+    // number (another process freed it) stays, to fill that hole.
+    bool MakeWithTheNumberOf(const node_ref& old, const std::string& gone,
+                             const std::string& fresh) {
+        if (rmdir(At(gone).c_str()) != 0)
+            return false;
+        for (int attempt = 0; attempt < 64; attempt++) {
+            if (mkdir(At(fresh).c_str(), 0755) != 0)
+                return false;
+            struct stat st;
+            if (lstat(At(fresh).c_str(), &st) == 0 && static_cast<node_t>(st.st_ino) == old.node)
+                return true;
+            const std::string filler = At("filler-" + std::to_string(attempt));
+            if (rename(At(fresh).c_str(), filler.c_str()) != 0)
+                return false;
+        }
+        return false;
+    }
+
+    // Holds the reader for the life of the object, as a busy one would be.
+    struct HeldReader {
+        explicit HeldReader(bool hold) : fHeld(hold) {
+            if (fHeld)
+                BPrivate::node_monitor_hold_reader(true);
+        }
+        ~HeldReader() { Release(); }
+        void Release() {
+            if (fHeld)
+                BPrivate::node_monitor_hold_reader(false);
+            fHeld = false;
+        }
+        bool fHeld;
+    };
+};
+
+struct ReuseRow {
+    const char* name;
+    uint32 oldFlags;   // how the removed folder was watched
+    bool sameTarget;   // the new folder is watched by the old folder's target
+    bool stopOldFirst; // the old watch's stop comes before the new watch
+    bool stopOld;      // the old target stops its watch at all
+    bool holdReader;   // the removal is still unread when the new watch comes
+};
+
+void PrintTo(const ReuseRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class NodeMonitorReuseRowTest : public NodeMonitorReuseTest,
+                                public ::testing::WithParamInterface<ReuseRow> {};
+
+TEST_P(NodeMonitorReuseRowTest, TheNewFolderGetsItsOwnWatch) {
+    const ReuseRow& row = GetParam();
+    Recorder* fresh = row.sameTarget ? fTarget : StartRecorder();
+    const node_ref root = Ref("");
+    MakeFolder("a");
+    const node_ref old = Ref("a");
+    ASSERT_EQ(watch_node(&old, row.oldFlags, BMessenger(fTarget)), B_OK);
+    ASSERT_TRUE(fTarget->Settle());
+
+    HeldReader held(row.holdReader);
+    if (!MakeWithTheNumberOf(old, "a", "b"))
+        GTEST_SKIP() << "this file system does not hand node numbers on";
+    const node_ref reused = Ref("b");
+    ASSERT_EQ(reused, old);
+    if (row.stopOld && row.stopOldFirst) {
+        ASSERT_EQ(watch_node(&old, B_STOP_WATCHING, BMessenger(fTarget)), B_OK);
+    }
+    ASSERT_EQ(watch_node(&reused, B_WATCH_DIRECTORY, BMessenger(fresh)), B_OK);
+    if (row.stopOld && !row.stopOldFirst) {
+        ASSERT_EQ(watch_node(&old, B_STOP_WATCHING, BMessenger(fTarget)), B_OK);
+    }
+    held.Release();
+    ASSERT_TRUE(fTarget->Settle());
+    ASSERT_TRUE(fresh->Settle());
+    EXPECT_EQ(BPrivate::node_monitor_kernel_watch_count(), fBaseWatches + 1);
+
+    // The old watch told its own end (a name watch not stopped before the
+    // removal was read), and nothing else.
+    std::vector<Expected> before;
+    if ((row.oldFlags & B_WATCH_NAME) != 0 && !(row.stopOld && row.stopOldFirst))
+        before.push_back(Removed(root, old, "a"));
+    ExpectMessages(fTarget->Messages(), before);
+    if (fresh != fTarget) {
+        EXPECT_TRUE(fresh->Messages().empty()) << Describe(fresh->Messages());
+    }
+    fTarget->Clear();
+    fresh->Clear();
+
+    MakeFile("b/x");
+    ASSERT_TRUE(fresh->WaitForCount(1));
+    ASSERT_TRUE(fTarget->Settle());
+    ASSERT_TRUE(fresh->Settle());
+    ExpectMessages(fresh->Messages(), {Created(reused, Ref("b/x"), "x")});
+    if (fresh != fTarget) {
+        EXPECT_TRUE(fTarget->Messages().empty()) << Describe(fTarget->Messages());
+    }
+
+    ASSERT_EQ(stop_watching(BMessenger(fresh)), B_OK);
+    EXPECT_EQ(BPrivate::node_monitor_kernel_watch_count(), fBaseWatches);
+}
+
+const std::vector<ReuseRow> kReuseRows = {
+    {"StopOfTheOldWatchComesLate", B_WATCH_DIRECTORY, false, false, true, true},
+    {"NameWatchStopComesLate", B_WATCH_DIRECTORY | B_WATCH_NAME, false, false, true, true},
+    {"StopOfTheOldWatchComesFirst", B_WATCH_DIRECTORY, false, true, true, true},
+    {"NameWatchStopComesFirst", B_WATCH_DIRECTORY | B_WATCH_NAME, false, true, true, true},
+    {"OldWatchIsNeverStopped", B_WATCH_DIRECTORY, false, false, false, true},
+    {"SameTargetWatchesTheNewFolder", B_WATCH_DIRECTORY | B_WATCH_NAME, true, false, false, true},
+    {"ReaderKeepsUp", B_WATCH_DIRECTORY | B_WATCH_NAME, false, false, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reuse, NodeMonitorReuseRowTest, ::testing::ValuesIn(kReuseRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The kernel's queue overflowed before the removal, so its notice is lost:
+// the new folder must still not be taken for the old one.
+TEST_F(NodeMonitorReuseTest, RemovalLostInAnOverflow) {
+    Recorder* fresh = StartRecorder();
+    MakeFolder("busy");
+    MakeFolder("a");
+    const node_ref busy = Ref("busy");
+    const node_ref old = Ref("a");
+    ASSERT_EQ(watch_node(&busy, B_WATCH_STAT, BMessenger(fTarget)), B_OK);
+    ASSERT_EQ(watch_node(&old, B_WATCH_DIRECTORY, BMessenger(fTarget)), B_OK);
+
+    HeldReader held(true);
+    // More changes than the kernel queues (fs.inotify.max_queued_events).
+    int limit = 16384;
+    if (FILE* file = fopen("/proc/sys/fs/inotify/max_queued_events", "r")) {
+        if (fscanf(file, "%d", &limit) != 1)
+            limit = 16384;
+        fclose(file);
+    }
+    if (limit > 200000)
+        GTEST_SKIP() << "the kernel queue is too long to fill here";
+    // Two nodes in turn, so that the kernel cannot merge the events.
+    for (int i = 0; i <= limit; i++)
+        ASSERT_EQ(chmod(At((i & 1) != 0 ? "busy" : "a").c_str(), (i & 2) != 0 ? 0700 : 0755), 0);
+    if (!MakeWithTheNumberOf(old, "a", "b"))
+        GTEST_SKIP() << "this file system does not hand node numbers on";
+    const node_ref reused = Ref("b");
+    ASSERT_EQ(watch_node(&reused, B_WATCH_DIRECTORY, BMessenger(fresh)), B_OK);
+    held.Release();
+    ASSERT_TRUE(fTarget->Settle());
+    ASSERT_TRUE(fresh->Settle());
+    fresh->Clear();
+
+    MakeFile("b/x");
+    ASSERT_TRUE(fresh->WaitForCount(1));
+    ASSERT_TRUE(fresh->Settle());
+    ExpectMessages(fresh->Messages(), {Created(reused, Ref("b/x"), "x")});
+    ASSERT_EQ(stop_watching(BMessenger(fresh)), B_OK);
+    ASSERT_EQ(stop_watching(BMessenger(fTarget)), B_OK);
+    EXPECT_EQ(BPrivate::node_monitor_kernel_watch_count(), fBaseWatches);
+}
+
+// A watched folder moved out of sight keeps its watch; a new folder made
+// where it was is another node, and neither gets the other's entries, not
+// even after the tables are read again.
+TEST_F(NodeMonitorReuseTest, FolderRenamedAwayWhileWatched) {
+    Recorder* fresh = StartRecorder();
+    MakeFolder("a");
+    MakeFolder("away");
+    const node_ref old = Ref("a");
+    ASSERT_EQ(watch_node(&old, B_WATCH_DIRECTORY, BMessenger(fTarget)), B_OK);
+    Rename(*this, "a", "away/moved");
+    MakeFolder("a");
+    const node_ref other = Ref("a");
+    ASSERT_NE(other, old);
+    ASSERT_EQ(watch_node(&other, B_WATCH_DIRECTORY, BMessenger(fresh)), B_OK);
+
+    auto created_in = [](const node_ref& folder, const std::string& name) {
+        return Expected{B_ENTRY_CREATED,
+                        {{"device", folder.device}, {"directory", folder.node}},
+                        {{"name", name}}};
+    };
+    MakeFile("a/shared");
+    MakeFile("away/moved/mine");
+    ASSERT_TRUE(fresh->WaitForCount(1));
+    ASSERT_TRUE(fTarget->WaitForCount(1));
+    ASSERT_TRUE(fTarget->Settle());
+    ASSERT_TRUE(fresh->Settle());
+    ExpectMessages(fresh->Messages(), {Created(other, Ref("a/shared"), "shared")});
+    ExpectMessages(fTarget->Messages(), {created_in(old, "mine")});
+
+    // Read again, the old folder's table must not take the new folder's
+    // names (its old path names the new folder now).
+    BPrivate::node_monitor_inject_overflow();
+    ASSERT_TRUE(fTarget->WaitForCount(2));
+    ASSERT_TRUE(fresh->WaitForCount(2));
+    ASSERT_TRUE(fTarget->Settle());
+    ASSERT_TRUE(fresh->Settle());
+    fTarget->Clear();
+    fresh->Clear();
+    MakeFile("away/moved/shared");
+    ASSERT_EQ(unlink(At("a/shared").c_str()), 0);
+    ASSERT_TRUE(fTarget->WaitForCount(1));
+    ASSERT_TRUE(fresh->WaitForCount(1));
+    ASSERT_TRUE(fTarget->Settle());
+    ASSERT_TRUE(fresh->Settle());
+    ExpectMessages(fTarget->Messages(), {created_in(old, "shared")});
+    ExpectMessages(fresh->Messages(), {{B_ENTRY_REMOVED,
+                                        {{"device", other.device}, {"directory", other.node}},
+                                        {{"name", "shared"}}}});
 }
 
 // #pragma mark - Bad input
