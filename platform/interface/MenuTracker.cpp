@@ -197,10 +197,13 @@ bool MenuTracker::OpenLevel(BMenu* menu, BPoint where, BRect avoid) {
     level.window = window;
     level.frame = frame;
     MeasureLevel(level);
-    window->Show();
     fLevels.push_back(std::move(level));
     gOpenMenus = static_cast<int32>(fLevels.size());
+    // The pointer is ours before anyone can see the menu: a move made as soon
+    // as it shows must reach the session, or the release that follows counts
+    // as the one of the opening click and the menu stays open.
     UpdateGrab();
+    window->Show();
     if (fLevels.back().dynamic)
         PostMessage(kMsgMenuDynamic);
     return true;
