@@ -728,8 +728,10 @@ TEST_F(HeaderViewTest, ControlDragScrollsAsFarAsThePointerMoves) {
 }
 
 TEST_F(HeaderViewTest, AutoScrollStopsAtTheEndOfTheColumnsAndIsJoinedOnRelease) {
-    Build({{"A", 300}, {"B", 300}, {"C", 300, kAll, B_ALIGN_RIGHT}});
-    const float max = 900.0f - 399.0f;
+    // Short columns keep the run (2 px a step) short: the thread runs at low
+    // priority and is slow on a loaded machine.
+    Build({{"A", 200}, {"B", 200}, {"C", 200, kAll, B_ALIGN_RIGHT}});
+    const float max = 600.0f - 399.0f;
     MoveTo(50, 10);
     Press();
     MoveTo(60, 10);
@@ -741,7 +743,7 @@ TEST_F(HeaderViewTest, AutoScrollStopsAtTheEndOfTheColumnsAndIsJoinedOnRelease) 
         Locked([&] { scrolling = fBar->IsAutoScrolling(); });
         return scrolling;
     }));
-    ASSERT_TRUE(WaitUntil([&] { return ScrollX() >= max; }, 20000000));
+    ASSERT_TRUE(WaitUntil([&] { return ScrollX() >= max; }, 60000000));
     snooze(100000); // ten more steps of the thread
     EXPECT_EQ(ScrollX(), max) << "never past the last column";
     ASSERT_GT(find_thread("header_auto_scrolling"), 0);
