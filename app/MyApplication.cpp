@@ -146,13 +146,7 @@ MyWindow* MyApplication::OpenNewWindow() {
     }
     BEntry folder(home.Path(), false);
     MyWindow* window = new MyWindow(kWindowTitle, &folder);
-    if (!AddWindow(window)) {
-        window->Lock();
-        window->Quit();
-        return NULL;
-    }
-    WindowOpened(window);
-    return window;
+    return Adopt(window);
 }
 
 MyWindow* MyApplication::OpenNewWindow(entry_ref* ref) {
@@ -170,6 +164,10 @@ MyWindow* MyApplication::OpenNewWindow(entry_ref* ref) {
         window->Quit();
         return NULL;
     }
+    return Adopt(window);
+}
+
+MyWindow* MyApplication::Adopt(MyWindow* window) {
     if (!AddWindow(window)) {
         window->Lock();
         window->Quit();

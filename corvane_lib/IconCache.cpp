@@ -62,7 +62,7 @@ status_t KIconCache::Init(icon_size size, BBitmap* icon) {
     return fIcon ? B_OK : B_NO_MEMORY;
 }
 
-status_t KIconCache::CacheTrackerIcon(KPureEntry* entry, icon_size size, bool) {
+status_t KIconCache::CacheWith(icon_size size, const std::function<status_t(BBitmap*)>& fetch) {
     status_t status = Init(size, nullptr);
     if (status != B_OK)
         return status;
@@ -72,26 +72,22 @@ status_t KIconCache::CacheTrackerIcon(KPureEntry* entry, icon_size size, bool) {
         if (!fIcon)
             return B_NO_MEMORY;
     }
-    status = entry != nullptr ? entry->GetTrackerIcon(fIcon.get(), size) : B_BAD_VALUE;
+    status = fetch(fIcon.get());
     if (status != B_OK)
         fIcon.reset();
     return status;
 }
 
+status_t KIconCache::CacheTrackerIcon(KPureEntry* entry, icon_size size, bool) {
+    return CacheWith(size, [&](BBitmap* icon) {
+        return entry != nullptr ? entry->GetTrackerIcon(icon, size) : B_BAD_VALUE;
+    });
+}
+
 status_t KIconCache::CacheTrackerIcon(entry_ref* ref, icon_size size, bool) {
-    status_t status = Init(size, nullptr);
-    if (status != B_OK)
-        return status;
-    fHighlighted.reset();
-    if (!fIcon) {
-        fIcon.reset(new_icon_bitmap(fValid));
-        if (!fIcon)
-            return B_NO_MEMORY;
-    }
-    status = ref != nullptr ? BNodeInfo::GetTrackerIcon(ref, fIcon.get(), size) : B_BAD_VALUE;
-    if (status != B_OK)
-        fIcon.reset();
-    return status;
+    return CacheWith(size, [&](BBitmap* icon) {
+        return ref != nullptr ? BNodeInfo::GetTrackerIcon(ref, icon, size) : B_BAD_VALUE;
+    });
 }
 
 status_t KIconCache::CacheTrackerIcon(BBitmap* source, icon_size size, bool) {

@@ -64,6 +64,9 @@ protected:
     virtual void WindowOpened(BWindow* window);
 
 private:
+    // Counts and shows a new window (then WindowOpened); when it cannot be
+    // counted it quits unseen and NULL is answered.
+    MyWindow* Adopt(MyWindow* window);
     void DragReply(BMessage* message);
     void TrashReply(BMessage* message);
     void Action(BMessage* message);

@@ -12,6 +12,7 @@
 #include <Rect.h>
 #include <SupportDefs.h>
 
+#include <functional>
 #include <memory>
 
 class BBitmap;
@@ -69,6 +70,10 @@ public:
     static uint8 tint_table_entry(uint8 index);
 
 private:
+    // Readies fIcon for size and fills it with fetch; the icon is dropped
+    // when fetch fails.
+    status_t CacheWith(icon_size size, const std::function<status_t(BBitmap*)>& fetch);
+
     std::unique_ptr<BBitmap> fIcon;
     std::unique_ptr<BBitmap> fHighlighted;
     icon_size fRequested = B_LARGE_ICON;
