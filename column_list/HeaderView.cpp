@@ -362,6 +362,7 @@ void KHeaderView::MouseDown(BPoint point) {
     }
     if (column != NULL)
         fGrabPoint = BPoint(column->LeftBorder(), 0) - point;
+    fPressPoint = point;
     const bool secondary = buttons == B_SECONDARY_MOUSE_BUTTON;
 
     if (secondary && fMode == K_HEADER_WAITING_TO_RESIZE && column != NULL) {
@@ -418,8 +419,11 @@ void KHeaderView::MouseMoved(BPoint point, uint32 transit, const BMessage*) {
         RefitColumn(fPressedColumn, fRefitNeighbour, point);
         return;
     case K_HEADER_PRESSED:
-        // No distance threshold: the first move starts the drag.
-        if (!has_flag(fPressedColumn, K_COLUMN_MOVABLE))
+        // A real click moves the pointer a little between press and
+        // release: only a move beyond the drag distance starts a drag. The
+        // bar does not scroll while pressed, so its points compare directly.
+        if (!has_flag(fPressedColumn, K_COLUMN_MOVABLE) ||
+            !is_beyond_drag_distance(fPressPoint, point))
             return;
         fMode = K_HEADER_DRAGGING;
         [[fallthrough]];

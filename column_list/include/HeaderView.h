@@ -130,6 +130,9 @@ private:
     KColumn* fPressedColumn = NULL;  // one of the list's columns, or NULL
     KColumn* fRefitNeighbour = NULL; // one of the list's columns, or NULL
     BPoint fGrabPoint;
+    // Where the button went down, in the bar: a title drag starts only
+    // beyond the drag distance from it.
+    BPoint fPressPoint;
     // Control-scrolling: the pointer's last x on screen, which the list's
     // own scrolling does not move.
     float fScrollGrabX = 0.0f;

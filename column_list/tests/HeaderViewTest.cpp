@@ -9,6 +9,7 @@
 
 #include <Bitmap.h>
 #include <Cursor.h>
+#include <InterfaceDefs.h>
 #include <Menu.h>
 #include <MenuItem.h>
 #include <Message.h>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -562,23 +564,94 @@ TEST_F(HeaderViewTest, ClickSelectsAndSortsReleaseElsewhereOnlyRedraws) {
     Locked([&] { EXPECT_EQ(fList->CurrentColumn(), fList->FindColumn("B")); });
 }
 
-TEST_F(HeaderViewTest, TheSlightestMoveDragsInsteadOfSelecting) {
+std::vector<int32> Values(KColumnListView* list) {
+    std::vector<int32> values;
+    for (int32 i = 0; i < list->CountItems(); i++)
+        values.push_back(static_cast<NumberRow*>(list->ItemAt(i))->Value());
+    return values;
+}
+
+struct WobbleRow {
+    const char* name;
+    std::vector<BPoint> moves; // from the press at (140, 10), in order
+    bool click;                // else a drag of the title
+};
+
+class HeaderViewWobble : public HeaderViewTest, public ::testing::WithParamInterface<WobbleRow> {};
+
+// A real click moves the pointer a pixel or two between press and release:
+// within the drag distance it is a click, which sorts, and a second one
+// reverses; beyond it the title is dragged and nothing is sorted.
+TEST_P(HeaderViewWobble, MovesWithinTheDragDistanceStillClick) {
+    const WobbleRow& row = GetParam();
     Build({{"A", 100}, {"B", 80}, {"C", 60}});
+    std::vector<int32> sorted;
     std::vector<int32> before;
     Locked([&] {
-        for (int32 i = 0; i < fList->CountItems(); i++)
-            before.push_back(static_cast<NumberRow*>(fList->ItemAt(i))->Value());
+        before = Values(fList);
+        sorted = before;
+        std::sort(sorted.begin(), sorted.end());
     });
-    MoveTo(140, 10);
+    for (int32 click = 0; click < 2; click++) {
+        MoveTo(140, 10);
+        Press();
+        for (const BPoint& move : row.moves)
+            MoveTo(140 + move.x, 10 + move.y);
+        EXPECT_EQ(Mode(), row.click ? K_HEADER_PRESSED : K_HEADER_DRAGGING) << row.name;
+        Release();
+        EXPECT_EQ(Mode(), K_HEADER_IDLE);
+        Locked([&] {
+            const std::vector<int32> values = Values(fList);
+            if (!row.click) {
+                EXPECT_EQ(fList->CurrentColumn(), fList->FindColumn("A")) << "the first selectable";
+                EXPECT_EQ(values, before) << row.name;
+                return;
+            }
+            EXPECT_EQ(fList->CurrentColumn(), fList->FindColumn("B"));
+            if (click == 0) {
+                EXPECT_EQ(values, sorted) << row.name << ": the first click sorts";
+            } else {
+                EXPECT_EQ(std::vector<int32>(values.rbegin(), values.rend()), sorted)
+                    << row.name << ": the second click reverses";
+            }
+        });
+    }
+    EXPECT_EQ(Order(), "ABC");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeaderViewWobble,
+    ::testing::Values(
+        WobbleRow{"still", {}, true}, WobbleRow{"one pixel", {BPoint(1, 0)}, true},
+        WobbleRow{"two pixels both ways", {BPoint(1, 1), BPoint(2, -2)}, true},
+        WobbleRow{"at the drag distance", {BPoint(-B_DRAG_DISTANCE, B_DRAG_DISTANCE)}, true},
+        WobbleRow{"out and back within it", {BPoint(3, 0), BPoint(-3, 0), BPoint(0, 0)}, true},
+        WobbleRow{"one pixel beyond it", {BPoint(B_DRAG_DISTANCE + 1, 0)}, false},
+        WobbleRow{"beyond it, down the bar", {BPoint(0, B_DRAG_DISTANCE + 1)}, false},
+        WobbleRow{"beyond it and back", {BPoint(2, 0), BPoint(-6, 0), BPoint(0, 0)}, false}),
+    [](const ::testing::TestParamInfo<WobbleRow>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (c == ' ' || c == ',')
+                c = '_';
+        return name;
+    });
+
+// The other uses of the bar are unchanged by the distance: a pointer moved
+// a pixel past it swaps a title with its neighbour.
+TEST_F(HeaderViewTest, ADragJustBeyondTheDistanceMovesTheTitle) {
+    Build({{"A", 60}, {"B", 60}, {"C", 60}});
+    // Grab A at 30: its left is 0, drag left = x - 30; B's width 60 needs
+    // a drag left of 55.
+    MoveTo(30, 10);
     Press();
-    MoveTo(141, 10);
-    EXPECT_EQ(Mode(), K_HEADER_DRAGGING);
+    MoveTo(30 + B_DRAG_DISTANCE + 1, 10);
+    ASSERT_EQ(Mode(), K_HEADER_DRAGGING);
+    MoveTo(85, 10);
+    EXPECT_EQ(Order(), "BAC");
     Release();
-    Locked([&] {
-        EXPECT_EQ(fList->CurrentColumn(), fList->FindColumn("A")) << "the first selectable";
-        for (int32 i = 0; i < fList->CountItems(); i++)
-            EXPECT_EQ(static_cast<NumberRow*>(fList->ItemAt(i))->Value(), before[i]);
-    });
+    EXPECT_EQ(Order(), "BAC");
+    Locked([&] { EXPECT_EQ(fList->CurrentColumn(), fList->FindColumn("A")); });
 }
 
 TEST_F(HeaderViewTest, DraggingATitlePastANeighbourSwapsThemButNotBeforeStickLeft) {

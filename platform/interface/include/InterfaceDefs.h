@@ -136,3 +136,16 @@ uint32 modifiers();
 // The pointer position in screen coordinates and the buttons held now, as the
 // display server last saw them.
 status_t get_mouse(BPoint* screenWhere, uint32* buttons);
+
+// How far the pointer may move, in pixels along either axis, between a press
+// and its release for the two to still make a click: a view that can also be
+// dragged starts the drag only once the pointer is beyond it.
+inline constexpr float B_DRAG_DISTANCE = 4.0f;
+
+// True when to lies beyond the drag distance from from.
+constexpr bool is_beyond_drag_distance(BPoint from, BPoint to) {
+    const float dx = to.x - from.x;
+    const float dy = to.y - from.y;
+    return dx > B_DRAG_DISTANCE || dx < -B_DRAG_DISTANCE || dy > B_DRAG_DISTANCE ||
+           dy < -B_DRAG_DISTANCE;
+}
