@@ -38,6 +38,12 @@ private:
 
 const rgb_color kLatchFill = {170, 170, 220, 255};
 
+// Room for the latch left of a row's content, and the indentation of each
+// level: one latch room, so a child's latch sits where its parent's content
+// (its icon, or the start of its first column) begins.
+constexpr float kLatchRoom = 16.0f;
+constexpr float kLevelIndent = kLatchRoom;
+
 } // namespace
 
 KOutlineColumnListView::KOutlineColumnListView(BRect frame, const char* name, list_view_type type,
@@ -124,17 +130,17 @@ void KOutlineColumnListView::DrawItem(BListItem* item, BRect frame, bool complet
     KColumnList::DrawItem(this, item, frame, complete);
 }
 
-BRect KOutlineColumnListView::LatchRect(BRect itemFrame, int32) const {
+BRect KOutlineColumnListView::LatchRect(BRect itemFrame, int32 level) const {
     BRect latch(3, 3, 13, 13);
-    latch.OffsetBy(itemFrame.LeftTop());
+    latch.OffsetBy(itemFrame.LeftTop() + BPoint(static_cast<float>(level) * kLevelIndent, 0));
     return latch;
 }
 
-void KOutlineColumnListView::DrawLatch(BRect itemFrame, int32, bool collapsed, bool,
+void KOutlineColumnListView::DrawLatch(BRect itemFrame, int32 level, bool collapsed, bool,
                                        bool misTracked) {
     if (misTracked)
         return;
-    const BPoint o = itemFrame.LeftTop() + BPoint(3, 3);
+    const BPoint o = LatchRect(itemFrame, level).LeftTop();
     const rgb_color low = LowColor();
     const rgb_color high = HighColor();
     if (collapsed) {
@@ -151,5 +157,5 @@ void KOutlineColumnListView::DrawLatch(BRect itemFrame, int32, bool collapsed, b
 }
 
 float KOutlineColumnListView::ItemOffset(int32 level) const {
-    return static_cast<float>(level) * 10.0f + 16.0f;
+    return static_cast<float>(level) * kLevelIndent + kLatchRoom;
 }

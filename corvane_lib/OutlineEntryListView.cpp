@@ -1271,7 +1271,8 @@ void KOutlineEntryListView::DrawItem(BListItem* item, BRect frame, bool complete
     KColumn* current = CurrentColumn();
     if (current != nullptr && ColumnAt(1) == current) {
         SetHighColor(tint_color(LowColor(), B_DARKEN_1_TINT));
-        FillRect(BRect(0, frame.top, item->OutlineLevel() * 10.0f + 16, frame.bottom));
+        FillRect(BRect(0, frame.top, ItemOffset(static_cast<int32>(item->OutlineLevel())),
+                       frame.bottom));
         SetHighColor(high);
     }
     KOutlineColumnListView::DrawItem(item, frame, complete);

@@ -1,6 +1,7 @@
 // KOutlineColumnListView: a platform outline list view whose rows are drawn
-// under the columns of its own KColumnList part, with its own latches and
-// an indentation of 10 pixels per level.
+// under the columns of its own KColumnList part, with its own latches. Each
+// level indents latch and content by 16 pixels, the latch's own room, so a
+// child's latch sits under the start of its parent's content.
 //
 // Sorting and reversing act on every level alike, and both reorder each
 // row's children among themselves only, so a child always stays under its

@@ -134,15 +134,22 @@ TEST(OutlineColumnListViewTest, RowsSortedWithoutAHeaderSetFirstStillGetOne) {
         EXPECT_EQ(row->Header(), static_cast<KHeader*>(&tree.list));
 }
 
-TEST(OutlineColumnListViewTest, LatchAndOffsetDoNotDependOnTheLevel) {
+// Each level indents latch and content by one latch room (16 pixels).
+TEST(OutlineColumnListViewTest, LatchAndContentShiftOneStepPerLevel) {
     struct Probe : KOutlineColumnListView {
         Probe() : KOutlineColumnListView(BRect(0, 0, 99, 99), "p") {}
         using KOutlineColumnListView::ItemOffset;
         using KOutlineColumnListView::LatchRect;
     } probe;
     for (int32 level : {0, 1, 3}) {
-        EXPECT_EQ(probe.LatchRect(BRect(0, 40, 99, 55), level), BRect(3, 43, 13, 53));
-        EXPECT_FLOAT_EQ(probe.ItemOffset(level), level * 10.0f + 16.0f);
+        const float step = level * 16.0f;
+        EXPECT_EQ(probe.LatchRect(BRect(0, 40, 99, 55), level), BRect(3 + step, 43, 13 + step, 53));
+        EXPECT_FLOAT_EQ(probe.ItemOffset(level), step + 16.0f);
+        // The next level's latch lies in this level's first 16 pixels of
+        // content: under the icon or the start of the name.
+        const BRect child = probe.LatchRect(BRect(0, 40, 99, 55), level + 1);
+        EXPECT_GE(child.left, probe.ItemOffset(level));
+        EXPECT_LE(child.right, probe.ItemOffset(level) + 16.0f);
     }
 }
 
@@ -170,14 +177,14 @@ TEST(OutlineColumnListViewTest, IndentedRowsKeepTheirCellsUnderTheColumns) {
         seen = log;
         minWidth = first->MinWidth();
     });
-    EXPECT_FLOAT_EQ(minWidth, 36 + 20);
+    EXPECT_FLOAT_EQ(minWidth, 48 + 20);
     std::map<std::string, std::vector<DrawnCell>> byRow;
     for (const DrawnCell& cell : seen)
         byRow[cell.row].push_back(cell);
     for (uint32 level = 0; level < 3; ++level) {
         const auto& cells = byRow["l" + std::to_string(level)];
         ASSERT_GE(cells.size(), 2u);
-        const float indent = level * 10.0f + 16.0f;
+        const float indent = level * 16.0f + 16.0f;
         EXPECT_FLOAT_EQ(cells[0].cell.left, indent);
         EXPECT_FLOAT_EQ(cells[0].cell.right, indent + 100); // relative: left + width
         EXPECT_FLOAT_EQ(cells[1].cell.left, indent + 101);
@@ -190,7 +197,7 @@ TEST(OutlineColumnListViewTest, IndentedRowsKeepTheirCellsUnderTheColumns) {
     });
     window.Sync();
     window.Locked([&] {
-        EXPECT_FLOAT_EQ(first->MinWidth(), 56);
+        EXPECT_FLOAT_EQ(first->MinWidth(), 68);
         list->MakeEmpty();
     });
 }
@@ -219,6 +226,54 @@ TEST(OutlineColumnListViewTest, LatchesAreDrawnAndClicked) {
               true);
     // Collapsed: a right-pointing triangle, filled around (5, 4) of o.
     EXPECT_TRUE(SameColor(window.Pixel(BPoint(8, 7)), fill));
+    window.Locked([&] { list->MakeEmpty(); });
+}
+
+// Four levels, each but the last with a child: every latch is drawn one
+// step right of its parent's, under the start of the parent's content, and
+// a click on a deep latch opens and closes that row.
+TEST(OutlineColumnListViewTest, NestedLatchesAreIndentedUnderTheirParents) {
+    ShownWindow window(BRect(100, 100, 399, 299));
+    auto* list = new KOutlineColumnListView(BRect(0, 0, 299, 199), "outline");
+    list->AddColumn(MakeColumn("key", kKey1, 100, K_COLUMN_RELATIVE));
+    std::vector<std::unique_ptr<KeyRow>> rows;
+    for (uint32 level = 0; level < 4; ++level) {
+        rows.push_back(std::make_unique<KeyRow>("l" + std::to_string(level), "", "", level));
+        list->AddItem(rows.back().get());
+    }
+    window.Add(list);
+    window.Show();
+    const rgb_color fill = make_color(170, 170, 220);
+    BRect frames[4];
+    window.Locked([&] {
+        for (int32 i = 0; i < 4; ++i)
+            frames[i] = list->ItemFrame(i);
+    });
+    for (int32 level = 0; level < 3; ++level) {
+        SCOPED_TRACE(level);
+        // Expanded: the inside of a down-pointing triangle at (7, 8) of the
+        // latch's row when it is not indented.
+        const BPoint inside = frames[level].LeftTop() + BPoint(7 + level * 16.0f, 8);
+        EXPECT_TRUE(SameColor(window.Pixel(inside), fill));
+        for (int32 other = 0; other < 4; ++other) {
+            if (other != level) {
+                EXPECT_FALSE(
+                    SameColor(window.Pixel(inside + BPoint(16.0f * (other - level), 0)), fill))
+                    << "no latch at level " << other << "'s place";
+            }
+        }
+    }
+    // The deepest row has no child: no latch.
+    EXPECT_FALSE(SameColor(window.Pixel(frames[3].LeftTop() + BPoint(7 + 48, 8)), fill));
+    headless::Click(window.ToScreen(list, frames[2].LeftTop() + BPoint(8 + 32, 8)));
+    window.Sync();
+    window.Locked([&] {
+        EXPECT_FALSE(rows[2]->IsExpanded());
+        EXPECT_TRUE(rows[1]->IsExpanded());
+        EXPECT_EQ(list->CountItems(), 3);
+    });
+    // Collapsed: a right-pointing triangle, filled around (8, 7).
+    EXPECT_TRUE(SameColor(window.Pixel(frames[2].LeftTop() + BPoint(8 + 32, 7)), fill));
     window.Locked([&] { list->MakeEmpty(); });
 }
 

@@ -871,3 +871,46 @@ TEST_F(OutlineListTest, ShadedRowsDrawTheirTextInTheViewsColour) {
     }
     EXPECT_GT(textPixels, 20);
 }
+
+TEST_F(OutlineListTest, ShadedMarginCoversANestedRowsIndentation) {
+    // With the name column current, the margin left of each row's content
+    // is shaded as far as that row's own indentation, however deep.
+    Scratch folder("margin");
+    folder.Make({"sub/", "sub/child"});
+    ListWindow window(K_LIST_OUTLINE | K_LIST_SHADED);
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    KDirectoryEntryItem* sub = window.RowNamed("sub");
+    ASSERT_NE(sub, nullptr);
+    window.Locked([&] {
+        window.List()->Expand(sub);
+        sub->ListDirectory(window.List());
+    });
+    ASSERT_TRUE(window.Settle());
+    rgb_color shade{};
+    BRect strip;
+    window.Locked([&] {
+        KOutlineEntryListView* list = window.List();
+        KColumn* name = list->FindColumn(K_NAME_COLUMN);
+        ASSERT_NE(name, nullptr);
+        if (list->CurrentColumn() != name)
+            list->KHeader::Select(name);
+        const int32 index = window.IndexOfName("child");
+        ASSERT_GE(index, 0);
+        const BRect row = list->ItemFrame(list->IndexOf(list->FullListItemAt(index)));
+        // Level 1: one latch room for the latch, one step of indentation.
+        strip = list->ConvertToScreen(BRect(0, row.top + 1, 31, row.top + 1));
+        shade = tint_color(list->LowColor(), B_DARKEN_1_TINT);
+        list->Invalidate();
+    });
+    window.Sync();
+    BBitmap capture(BScreen().Frame(), B_RGB32);
+    ASSERT_EQ(BPrivate::headless::ReadScreenPixels(&capture), B_OK);
+    const auto* line =
+        static_cast<const uint8*>(capture.Bits()) + ptrdiff_t(strip.top) * capture.BytesPerRow();
+    for (int32 x = int32(strip.left); x <= int32(strip.right); ++x) {
+        const uint8* p = line + 4 * x;
+        // B_RGB32 is stored blue, green, red.
+        EXPECT_TRUE(p[2] == shade.red && p[1] == shade.green && p[0] == shade.blue)
+            << "x " << x - strip.left << ": " << int(p[2]) << "," << int(p[1]) << "," << int(p[0]);
+    }
+}
