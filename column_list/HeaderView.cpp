@@ -260,7 +260,8 @@ void KHeaderView::SetWaitForMode(uint32 mode) {
 }
 
 void KHeaderView::StartResizingColumn() {
-    MakeFocus(true);
+    // The bar takes no keys: the focus stays with the list (or an edit in
+    // it), so its keys go on working after a resize.
     fMode = K_HEADER_RESIZING;
     fPressedLook = false;
     fRefitNeighbour = NULL;
