@@ -1,7 +1,9 @@
 #include "Column.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include <Font.h>
 #include <Message.h>
 #include <View.h>
 
@@ -86,13 +88,35 @@ status_t KColumn::InitCheck() {
 void KColumn::DrawAdjustedString(BView* view, BRect rect, const char* text) {
     if (view == NULL || text == NULL)
         return;
-    float x = rect.left + 5.0f;
+    // Shortened rather than cut by the cell's clipping: a cut glyph reads as
+    // another letter ("rwxr-xr-:").
+    float width = view->StringWidth(text);
+    const float room = rect.Width() - 2.0f * kTextMargin;
+    BString shortened;
+    if (width > room) {
+        shortened = text;
+        view->TruncateString(&shortened, B_TRUNCATE_END, std::max(room, 0.0f));
+        text = shortened.String();
+        width = view->StringWidth(text);
+    }
+    float x = rect.left + kTextMargin;
     if (fAlignment == B_ALIGN_RIGHT)
-        x = rect.right - view->StringWidth(text) - 5.0f;
+        x = rect.right - width - kTextMargin;
     else if (fAlignment == B_ALIGN_CENTER)
-        x = (rect.left + rect.right - view->StringWidth(text)) / 2.0f;
+        x = (rect.left + rect.right - width) / 2.0f;
     view->MovePenTo(x, rect.bottom);
     view->DrawString(text);
+}
+
+float KColumn::FittingWidth(const BFont& font, float textWidth, float cellInset) const {
+    BFont italic(font);
+    italic.SetFace(B_ITALIC_FACE);
+    const float title = std::max(font.StringWidth(Name()), italic.StringWidth(Name()));
+    // A head runs from the previous border + 1 to this border + 1, a cell
+    // from the previous border + 1 to this border.
+    const float head = title + 2.0f * (kTitleInset + kTextMargin);
+    const float cell = textWidth + 2.0f * (cellInset + kTextMargin) + 1.0f;
+    return std::ceil(std::max(head, cell));
 }
 
 void KColumn::BuildPopupMenu(BPopUpMenu*) {}

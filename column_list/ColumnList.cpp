@@ -88,10 +88,14 @@ void KColumnList::DrawItem(BView* owner, BListItem* item, BRect frame, bool comp
         if (visibleIndex == 0 && frame.left > 0 && column->MinWidth() < frame.left + 20.0f)
             column->SetMinWidth(frame.left + 20.0f);
         float right = column->RightBorder();
-        if (column->IsExtend())
-            right = frame.right;
-        else if ((column->Flags() & K_COLUMN_RELATIVE) != 0)
+        if ((column->Flags() & K_COLUMN_RELATIVE) != 0)
             right = left + column->Width();
+        // The extend column fills the row to its right edge, but is never
+        // narrower than itself: scrolled partly out of sight, its text is
+        // cut by the edge of the view like any other column's, not
+        // shortened to what is in sight.
+        if (column->IsExtend())
+            right = std::max(right, frame.right);
         const BRect cell(left, frame.top, right, frame.bottom);
         if (cell.IsValid()) {
             clip.Set(cell);

@@ -109,8 +109,13 @@ void KHeaderView::InternalDraw(BView* view, BRect update, bool erase) {
         KColumn* column = fList->ColumnAt(index);
         if (!column->IsVisible() || has_flag(column, K_COLUMN_NO_HEADER))
             continue;
+        // The extend column's cells reach the list's right edge: its head
+        // reaches the bar's, so no text runs past the head of its column.
+        const float right = column->IsExtend()
+                                ? std::max(column->RightBorder(), bounds.right) + 1.0f
+                                : column->RightBorder() + 1.0f;
         if (x <= update.right && (column->IsExtend() || update.left <= column->RightBorder())) {
-            BRect head(x, bounds.top, column->RightBorder() + 1.0f, bounds.bottom);
+            BRect head(x, bounds.top, right, bounds.bottom);
             view->PushState();
             view->SetLowColor(fBackgroundColor);
             BRegion clip(head);
@@ -118,7 +123,7 @@ void KHeaderView::InternalDraw(BView* view, BRect update, bool erase) {
             DrawHead(view, column, head, column == fPressedColumn && fPressedLook, erase);
             view->PopState();
         }
-        x = column->RightBorder() + 1.0f;
+        x = right;
     }
     view->ConstrainClippingRegion(NULL);
     if (x < update.right) {
@@ -167,7 +172,8 @@ void KHeaderView::DrawLabel(BView* view, KColumn* column, BRect rect, bool) {
         italic.SetFace(B_ITALIC_FACE);
         view->SetFont(&italic, B_FONT_FACE);
     }
-    column->DrawAdjustedString(view, rect.InsetByCopy(5.0f, 5.0f), column->Name());
+    column->DrawAdjustedString(view, rect.InsetByCopy(KColumn::kTitleInset, KColumn::kTitleInset),
+                               column->Name());
     view->SetFont(&saved);
 }
 

@@ -11,6 +11,7 @@
 #include <Rect.h>
 #include <String.h>
 
+class BFont;
 class BView;
 class BPopUpMenu;
 class BMenuItem;
@@ -58,6 +59,9 @@ public:
     // B_OK, or an error when a restored column is unusable (the header then
     // drops it).
     virtual status_t InitCheck();
+    // Draws text in rect, kTextMargin in from the side of the alignment,
+    // with its baseline on rect's bottom. Text wider than rect less both
+    // margins is shortened at its end, with an ellipsis, to fit.
     virtual void DrawAdjustedString(BView* view, BRect rect, const char* text);
     virtual void BuildPopupMenu(BPopUpMenu* menu);
     virtual bool PopupMenuAction(KHeader* header, BMenuItem* item, BMessage* message);
@@ -96,6 +100,18 @@ public:
     }
     // Not owned: the next visible column of the same header, or NULL.
     KColumn* Next() const { return fNext; }
+
+    // The room DrawAdjustedString leaves between its text and either side
+    // of its rect, and the inset of a title's rect in its head in the
+    // header bar.
+    static constexpr float kTextMargin = 5.0f;
+    static constexpr float kTitleInset = 5.0f;
+
+    // The narrowest width at which the header bar shows the title whole, in
+    // font and in its italic face (the current column's), and a row shows a
+    // text textWidth wide whole in a cell whose text rect it insets by
+    // cellInset on each side.
+    float FittingWidth(const BFont& font, float textWidth, float cellInset) const;
 
 private:
     friend class KHeader;

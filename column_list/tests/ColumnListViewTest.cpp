@@ -106,14 +106,80 @@ INSTANTIATE_TEST_SUITE_P(
                                 0,
                                 {{"a", 0, 0, 100}, {"b", 1, 101, 161}}},
                       // Scrolled sideways the cells stay where their columns are; the
-                      // extend column reaches the visible right edge.
+                      // extend column reaches the visible right edge, or its own border
+                      // when that lies beyond.
                       LayoutRow{"scrolled_sideways",
+                                {{"a", 100, 0, true, B_ALIGN_LEFT},
+                                 {"b", 260, 0, true, B_ALIGN_RIGHT},
+                                 {"c", 30, 0, true, B_ALIGN_LEFT}},
+                                100,
+                                {{"a", 0, 0, 100}, {"b", 1, 101, 360}, {"c", 2, 361, 399}}},
+                      LayoutRow{"extend_column_partly_out_of_sight",
                                 {{"a", 100, 0, true, B_ALIGN_LEFT},
                                  {"b", 260, 0, true, B_ALIGN_RIGHT},
                                  {"c", 50, 0, true, B_ALIGN_LEFT}},
                                 100,
-                                {{"a", 0, 0, 100}, {"b", 1, 101, 360}, {"c", 2, 361, 399}}}),
+                                {{"a", 0, 0, 100}, {"b", 1, 101, 360}, {"c", 2, 361, 410}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A row that draws one text in every cell through its column, black on
+// white.
+class TextRow : public KColumnListItem {
+public:
+    explicit TextRow(const char* text) : fText(text) {}
+    void DrawCell(uint32, KColumn* column, BView* owner, BRect cell, bool) override {
+        owner->SetHighColor(255, 255, 255);
+        owner->FillRect(cell);
+        owner->SetHighColor(0, 0, 0);
+        column->DrawAdjustedString(owner, cell, fText);
+    }
+
+private:
+    const char* fText;
+};
+
+// Text too wide for its column is shortened to end inside the cell's
+// margins, on the side its alignment leaves free too: nothing is cut at the
+// cell's edge, where a cut glyph would read as another letter.
+TEST(ColumnListViewTest, TextTooWideForItsCellEndsInsideTheMargins) {
+    ShownWindow window(BRect(100, 100, 399, 199));
+    auto* list = new KColumnListView(BRect(0, 0, 299, 99), "list");
+    list->AddColumn(MakeColumn("left", kKey1, 60));
+    list->AddColumn(MakeColumn("right", kKey2, 60, 0, 0, true, B_ALIGN_RIGHT));
+    list->AddColumn(MakeColumn("centre", kKey2, 60, 0, 0, true, B_ALIGN_CENTER));
+    TextRow row("WWWWWWWWWWWWWWWWWWWW");
+    list->AddItem(&row);
+    window.Add(list);
+    window.Show();
+    BRect frame;
+    window.Locked([&] { frame = list->ItemFrame(0); });
+    const auto dark = [&](float x) {
+        for (float y = frame.top; y <= frame.bottom; y++) {
+            const rgb_color c = window.Pixel(BPoint(x, y));
+            if (c.red < 128)
+                return true;
+        }
+        return false;
+    };
+    // The cells: left 0..60, right 61..120, centre 121..180.
+    const struct {
+        float left;
+        float right;
+    } cells[] = {{0, 60}, {61, 120}, {121, 180}};
+    for (const auto& cell : cells) {
+        SCOPED_TRACE(cell.left);
+        int32 inked = 0;
+        for (float x = cell.left; x <= cell.right; x++) {
+            const bool ink = dark(x);
+            inked += ink ? 1 : 0;
+            if (x < cell.left + 4 || x > cell.right - 4) {
+                EXPECT_FALSE(ink) << "ink in the margin at x " << x;
+            }
+        }
+        EXPECT_GT(inked, 20) << "the text is drawn";
+    }
+    window.Locked([&] { list->MakeEmpty(); });
+}
 
 class PlainRow : public BListItem {
 public:

@@ -119,31 +119,38 @@ struct AlignRow {
 
 class DrawAdjustedTest : public ::testing::TestWithParam<AlignRow> {};
 
-// The pen ends where the text ends, so its start is the end minus the width.
-TEST_P(DrawAdjustedTest, TextStartsAtTheAlignedX) {
+// The pen ends where the text ends. Text that fits starts at the aligned x;
+// text wider than the cell less its margins is shortened to end inside them
+// (what is drawn is checked in pixels in the column list tests).
+TEST_P(DrawAdjustedTest, TextStartsAtTheAlignedXAndEndsInsideTheMargins) {
     BView view(BRect(0, 0, 200, 20), "cell", 0, 0);
     const char* text = "A rather long file name";
-    float width = view.StringWidth(text);
+    const float width = view.StringWidth(text);
     KColumn column("A", 'aaaa', 10.0f, 0, 0, GetParam().align, true);
-    BRect cell = GetParam().cell;
+    const BRect cell = GetParam().cell;
     column.DrawAdjustedString(&view, cell, text);
-    float start = view.PenLocation().x - width;
+    const float end = view.PenLocation().x;
+    EXPECT_FLOAT_EQ(view.PenLocation().y, cell.bottom);
+    EXPECT_LE(end, cell.right - 5.0f + 0.01f);
+    if (width > cell.Width() - 10.0f) {
+        EXPECT_GT(end, cell.left + 5.0f);
+        return;
+    }
     float expected = cell.left + 5.0f;
     if (GetParam().align == B_ALIGN_RIGHT)
         expected = cell.right - width - 5.0f;
     else if (GetParam().align == B_ALIGN_CENTER)
         expected = (cell.left + cell.right - width) / 2.0f;
-    EXPECT_NEAR(start, expected, 0.01f);
-    EXPECT_FLOAT_EQ(view.PenLocation().y, cell.bottom);
-    if (GetParam().align == B_ALIGN_RIGHT && cell.Width() < width) {
-        EXPECT_LT(start, cell.left); // narrow cell: clipping cuts the head
-    }
+    EXPECT_NEAR(end - width, expected, 0.01f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DrawAdjustedTest,
                          ::testing::Values(AlignRow{B_ALIGN_LEFT, BRect(10, 0, 60, 14)},
+                                           AlignRow{B_ALIGN_LEFT, BRect(0, 0, 190, 14)},
                                            AlignRow{B_ALIGN_RIGHT, BRect(10, 0, 30, 14)},
+                                           AlignRow{B_ALIGN_RIGHT, BRect(10, 0, 70, 14)},
                                            AlignRow{B_ALIGN_RIGHT, BRect(0, 0, 190, 14)},
-                                           AlignRow{B_ALIGN_CENTER, BRect(0, 2, 150, 16)}));
+                                           AlignRow{B_ALIGN_CENTER, BRect(0, 2, 150, 16)},
+                                           AlignRow{B_ALIGN_CENTER, BRect(0, 2, 60, 16)}));
 
 } // namespace

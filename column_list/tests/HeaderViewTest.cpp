@@ -1028,6 +1028,41 @@ TEST_F(HeaderViewTest, PressedHeadIsDrawnSunken) {
     Release();
 }
 
+// The extend column's cells reach the list's right edge, so its head
+// reaches the bar's: no border, and no empty head, right of its border.
+TEST_F(HeaderViewTest, TheExtendColumnsHeadReachesTheBarsRightEdge) {
+    Build({{"A", 100}, {"B", 60}, {"C", 60, kAll, B_ALIGN_LEFT, false}});
+    Sync();
+    ASSERT_EQ(headless::WaitForIdle(), B_OK);
+    rgb_color base{};
+    BPoint origin;
+    float middle = 0;
+    Locked([&] {
+        ASSERT_TRUE(fList->FindColumn("B")->IsExtend());
+        base = fBar->ViewColor();
+        origin = fBar->ConvertToParent(BPoint(0, 0)); // the root is at (0, 0)
+        middle = fBar->Bounds().Height() / 2;
+    });
+    BBitmap pixels(BRect(0, 0, 399, 299), B_RGB32);
+    ASSERT_EQ(headless::ReadWindowPixels(fWindow, &pixels), B_OK);
+    const auto at = [&](float x) {
+        const uint8* p = static_cast<const uint8*>(pixels.Bits()) +
+                         static_cast<int32>(origin.y + middle) * pixels.BytesPerRow() +
+                         static_cast<int32>(origin.x + x) * 4;
+        return make_color(p[2], p[1], p[0]);
+    };
+    const rgb_color line = tint_color(base, B_DARKEN_4_TINT);
+    const rgb_color border = at(101);
+    EXPECT_TRUE(border.red == line.red && border.green == line.green && border.blue == line.blue)
+        << "the line between A and B";
+    for (float x = 161; x < 398; x++) {
+        const rgb_color pixel = at(x);
+        EXPECT_TRUE(pixel.red == base.red && pixel.green == base.green && pixel.blue == base.blue)
+            << "x " << x << ": " << int(pixel.red) << "," << int(pixel.green) << ","
+            << int(pixel.blue);
+    }
+}
+
 // Resizing draws the list at once: its pixels change before any update.
 TEST_F(HeaderViewTest, DrawAllPaintsTheListWithoutAnUpdate) {
     Build({{"A", 100}, {"B", 80}});
