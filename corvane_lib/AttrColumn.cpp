@@ -1,9 +1,11 @@
 #include "AttrColumn.h"
 
+#include <Font.h>
 #include <Message.h>
 #include <MimeType.h>
 
 #include <EntryColumnCodes.h>
+#include <EntryItem.h>
 
 #include <cmath>
 #include <cstring>
@@ -73,7 +75,9 @@ void KAttrColumn::SetTo(const extended_attr_info* info, const char* mimeType) {
     fInfo = std::make_unique<extended_attr_info>(info);
     SetName(fInfo->public_name.c_str());
     float width = static_cast<float>(fInfo->width);
-    SetWidth(std::isfinite(width) ? std::fmin(std::fmax(width, kMinWidth), kMaxWidth) : 200);
+    width = std::isfinite(width) ? std::fmin(std::fmax(width, kMinWidth), kMaxWidth) : 200;
+    // Never narrower than its title in the plain font the lists draw in.
+    SetWidth(std::fmax(width, FittingWidth(*be_plain_font, 0, KEntryItem::kTextInset)));
     int32 align = fInfo->alignment;
     SetAlignment(align >= B_ALIGN_LEFT && align <= B_ALIGN_CENTER ? static_cast<alignment>(align)
                                                                   : B_ALIGN_LEFT);

@@ -173,7 +173,7 @@ void KEntryItem::DrawCell(uint32 visibleIndex, KColumn* column, BView* owner, BR
         }
     }
     BRect text = frame;
-    text.InsetBy(3, fTextInset);
+    text.InsetBy(kTextInset, fTextInset);
     switch (column->ID()) {
     case K_ICON_COLUMN: {
         if (!fSetup)

@@ -1,5 +1,6 @@
 #include "SingleListView.h"
 
+#include <Font.h>
 #include <Looper.h>
 #include <Message.h>
 #include <ScrollBar.h>
@@ -44,10 +45,13 @@ KSingleListView::KSingleListView(BRect frame, const char* name, uint32 listFlags
     bounds.OffsetTo(0, 0);
     fList = new KOutlineEntryListView(bounds, "dir_list", B_MINI_ICON, listFlags,
                                       B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, B_WILL_DRAW);
+    BFont listFont;
+    fList->GetFont(&listFont);
     for (const StatColumnLayout& layout : kStatColumns) {
         auto* column =
             new KStatColumn(layout.stat, kStatColumnFlags, K_COLUMN_SORT_ON_SELECT, layout.visible);
         column->Init(layout.title, layout.width, layout.align);
+        column->FitToFont(listFont);
         fList->AddColumn(column);
     }
     fList->SetPaneSelectionMessage(new BMessage(K_SELECT));

@@ -1,10 +1,13 @@
 #include "StatColumn.h"
 
+#include <Font.h>
 #include <Message.h>
 
 #include <EntryColumnCodes.h>
 #include <EntryItem.h>
 #include <StatCell.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,6 +42,8 @@ KStatColumn::KStatColumn(uint32 stat, int32 flags, int32 actionFlags, bool visib
             layout = &candidate;
     }
     Init(layout->title, layout->width, layout->align);
+    // Lists draw in the plain font unless told otherwise.
+    FitToFont(*be_plain_font);
 }
 
 KStatColumn::KStatColumn(BMessage* archive) : KColumn(archive), fStat(0) {
@@ -53,6 +58,15 @@ void KStatColumn::Init(const char* title, float width, alignment align) {
     SetName(title);
     SetWidth(width);
     SetAlignment(align);
+}
+
+float KStatColumn::FittingWidth(const BFont& font) const {
+    return KColumn::FittingWidth(font, KStatCell::WidestTextWidth(fStat, font),
+                                 KEntryItem::kTextInset);
+}
+
+void KStatColumn::FitToFont(const BFont& font) {
+    SetWidth(std::max(Width(), FittingWidth(font)));
 }
 
 status_t KStatColumn::Archive(BMessage* archive, bool deep) const {

@@ -2,7 +2,8 @@
 // MIME type; the entry rows draw and cache the values themselves.
 //
 // The column owns a copy of the attribute description; its title, width and
-// alignment always follow that description. A column restored from an
+// alignment always follow that description (the width widened to show the
+// title whole in the plain font). A column restored from an
 // archive whose attribute cannot be found has no description and answers
 // B_ERROR from InitCheck, so a restored header leaves it out.
 #pragma once

@@ -99,6 +99,9 @@ public:
 
     // Longest attribute text read from a node, in bytes.
     static constexpr int32 kMaxAttrText = 1024;
+    // How far a row draws the text of its name, attribute and stat cells
+    // in from either side of the cell (before the column's own margin).
+    static constexpr float kTextInset = 3;
 
 private:
     void _Init(icon_size size);

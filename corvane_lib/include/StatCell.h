@@ -9,6 +9,7 @@
 #include <ColumnListCell.h>
 #include <String.h>
 
+class BFont;
 class KEntryItem;
 
 class KStatCell : public KColumnListCell {
@@ -27,6 +28,11 @@ public:
 
     // The text of stat for row, as a cell shows it.
     static BString TextFor(KEntryItem* row, uint32 stat);
+    // The width in font of the widest text a cell of stat can show: any
+    // permissions, size or time (in every month, weekday and time of day of
+    // the time format), "-" included. 0 for names and paths, which have no
+    // bound.
+    static float WidestTextWidth(uint32 stat, const BFont& font);
 
 private:
     KEntryItem* fRow; // borrowed, see the constructor

@@ -7,6 +7,7 @@
 #include <IconColumn.h>
 #include <StatColumn.h>
 
+#include <Font.h>
 #include <Header.h>
 #include <Looper.h>
 #include <MenuItem.h>
@@ -15,6 +16,8 @@
 #include <PopUpMenu.h>
 
 #include <gtest/gtest.h>
+
+#include "ColumnFitFixture.h"
 
 #include <atomic>
 #include <memory>
@@ -26,7 +29,8 @@ struct StatTitleRow {
     const char* name;
     uint32 stat;
     const char* title;
-    float width;
+    float width; // at least; exactly for fields without a widest value
+    bool exact;
     alignment align;
 };
 
@@ -36,7 +40,11 @@ TEST_P(StatTitles, TheCodeGivesTitleWidthAndAlignment) {
     const StatTitleRow& row = GetParam();
     KStatColumn column(row.stat, 15, 2, true);
     EXPECT_STREQ(column.Name(), row.title);
-    EXPECT_EQ(column.Width(), row.width);
+    if (row.exact) {
+        EXPECT_EQ(column.Width(), row.width);
+    } else {
+        EXPECT_GE(column.Width(), row.width);
+    }
     EXPECT_EQ(column.Alignment(), row.align);
     EXPECT_EQ(column.ID(), K_STAT_COLUMN);
     EXPECT_EQ(column.Stat(), row.stat);
@@ -44,15 +52,65 @@ TEST_P(StatTitles, TheCodeGivesTitleWidthAndAlignment) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, StatTitles,
-    ::testing::Values(StatTitleRow{"accessed", K_STAT_ACCESSED, "Acceded", 100, B_ALIGN_LEFT},
-                      StatTitleRow{"created", K_STAT_CREATED, "Created", 100, B_ALIGN_LEFT},
-                      StatTitleRow{"modified", K_STAT_MODIFIED, "Modified", 100, B_ALIGN_LEFT},
-                      StatTitleRow{"name", K_STAT_NAME, "Name", 80, B_ALIGN_LEFT},
-                      StatTitleRow{"path", K_STAT_PATH, "Path", 100, B_ALIGN_LEFT},
-                      StatTitleRow{"perms", K_STAT_PERMISSIONS, "Perms", 55, B_ALIGN_LEFT},
-                      StatTitleRow{"size", K_STAT_SIZE, "Size", 70, B_ALIGN_RIGHT},
-                      StatTitleRow{"unknown", 'zzzz', "???", 30, B_ALIGN_LEFT}),
+    ::testing::Values(
+        StatTitleRow{"accessed", K_STAT_ACCESSED, "Acceded", 100, false, B_ALIGN_LEFT},
+        StatTitleRow{"created", K_STAT_CREATED, "Created", 100, false, B_ALIGN_LEFT},
+        StatTitleRow{"modified", K_STAT_MODIFIED, "Modified", 100, false, B_ALIGN_LEFT},
+        StatTitleRow{"name", K_STAT_NAME, "Name", 80, true, B_ALIGN_LEFT},
+        StatTitleRow{"path", K_STAT_PATH, "Path", 100, true, B_ALIGN_LEFT},
+        StatTitleRow{"perms", K_STAT_PERMISSIONS, "Perms", 55, false, B_ALIGN_LEFT},
+        StatTitleRow{"size", K_STAT_SIZE, "Size", 70, false, B_ALIGN_RIGHT},
+        StatTitleRow{"unknown", 'zzzz', "???", 30, false, B_ALIGN_LEFT}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct FitFont {
+    const char* name;
+    float size;
+    uint16 face;
+};
+
+class StatColumnFit : public ::testing::TestWithParam<uint32> {};
+
+// Made in code, a column shows its title and every value its field can
+// take whole, in the plain font the lists draw in; fitted to another font,
+// in that one. Fitting never narrows a column the user widened.
+TEST_P(StatColumnFit, DefaultWidthsShowTheTitleAndEveryValueWhole) {
+    const uint32 stat = GetParam();
+    const std::vector<std::string> texts = column_fit_test::StatTexts(stat);
+    KStatColumn column(stat, 15, 2, true);
+    EXPECT_EQ(column_fit_test::FirstShortened(column, *be_plain_font, texts), "")
+        << column.Name() << " " << column.Width();
+    EXPECT_TRUE(column_fit_test::TitleShowsWhole(column, *be_plain_font)) << column.Name();
+    for (const FitFont& spec :
+         {FitFont{"small", 9, B_REGULAR_FACE}, FitFont{"large", 20, B_REGULAR_FACE},
+          FitFont{"bold", 14, B_BOLD_FACE}}) {
+        SCOPED_TRACE(spec.name);
+        BFont font(be_plain_font);
+        font.SetSize(spec.size);
+        font.SetFace(spec.face);
+        KStatColumn fitted(stat, 15, 2, true);
+        fitted.SetWidth(1);
+        fitted.FitToFont(font);
+        EXPECT_EQ(column_fit_test::FirstShortened(fitted, font, texts), "")
+            << fitted.Name() << " " << fitted.Width();
+        EXPECT_TRUE(column_fit_test::TitleShowsWhole(fitted, font)) << fitted.Name();
+    }
+    column.SetWidth(500);
+    column.FitToFont(*be_plain_font);
+    EXPECT_EQ(column.Width(), 500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, StatColumnFit,
+                         ::testing::Values(K_STAT_ACCESSED, K_STAT_CREATED, K_STAT_MODIFIED,
+                                           K_STAT_NAME, K_STAT_PATH, K_STAT_PERMISSIONS,
+                                           K_STAT_SIZE, 'zzzz'),
+                         [](const auto& info) {
+                             // The code's four characters.
+                             std::string name;
+                             for (int shift = 24; shift >= 0; shift -= 8)
+                                 name += static_cast<char>((info.param >> shift) & 0xff);
+                             return name;
+                         });
 
 TEST(StatColumnTest, OnlyEntryRowsGetCells) {
     KStatColumn column(K_STAT_SIZE, 0, 0, true);
@@ -169,6 +227,14 @@ TEST(EntryColumnArchiveTest, AttributeColumnsTakeTheirLayoutFromTheDescription) 
     EXPECT_STREQ(restored->AttrName(), "Audio:Album");
     EXPECT_STREQ(restored->MimeString(), kType);
     EXPECT_EQ(restored->InitCheck(), B_OK);
+}
+
+// The described width is the default, but never narrower than the title.
+TEST(AttrColumnTest, ANarrowDescriptionStillShowsTheTitleWhole) {
+    extended_attr_info rate("Audio:Rate", "Sampling rate (Hz)", B_STRING_TYPE, true, true, 20, 0);
+    KAttrColumn column(&rate, kType, 15, 1, true);
+    EXPECT_TRUE(column_fit_test::TitleShowsWhole(column, *be_plain_font)) << column.Width();
+    EXPECT_GT(column.Width(), 20);
 }
 
 struct AttrRestoreRow {

@@ -4,6 +4,7 @@
 
 #include <CorvanePrefs.h>
 #include <Entry.h>
+#include <Font.h>
 #include <ListViewSettingMenu.h>
 #include <Menu.h>
 #include <MenuItem.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "ColumnFitFixture.h"
 #include "DirectoryEntryItem.h"
 #include "OutlineEntryListView.h"
 #include "OutlineListFixture.h"
@@ -78,8 +80,19 @@ TEST(SingleListView, LaysOutHeaderListAndStatusStrip) {
                                            K_COLUMN_HIDDABLE);
             EXPECT_EQ(column->ActionFlags(), K_COLUMN_SORT_ON_SELECT);
         }
-        EXPECT_EQ(list->FindColumn("Size")->Width(), 70);
         EXPECT_EQ(list->FindColumn("Size")->Alignment(), B_ALIGN_RIGHT);
+        // Every stat column shows its title and any value of its field
+        // whole in the list's font.
+        BFont font;
+        list->GetFont(&font);
+        for (int32 i = 2; i < list->CountColumns(); ++i) {
+            auto* column = static_cast<KStatColumn*>(list->ColumnAt(i));
+            EXPECT_EQ(column_fit_test::FirstShortened(*column, font,
+                                                      column_fit_test::StatTexts(column->Stat())),
+                      "")
+                << column->Name() << " " << column->Width();
+            EXPECT_TRUE(column_fit_test::TitleShowsWhole(*column, font)) << column->Name();
+        }
         EXPECT_EQ(list->SelectionCommand(), K_SELECT);
         EXPECT_EQ(list->InvocationCommand(), K_OPEN);
 
