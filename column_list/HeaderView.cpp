@@ -140,7 +140,10 @@ void KHeaderView::DrawHead(BView* view, KColumn* column, BRect rect, bool presse
     if (erase || pressed) {
         if (pressed)
             view->SetLowColor(tint_color(low, B_DARKEN_1_TINT));
-        view->FillRect(rect.InsetByCopy(2.0f, 2.0f), B_SOLID_LOW);
+        // All within the outer lines: the border draws the inner ones over
+        // it, and the column left of the next head's line is no one else's
+        // (a redraw without the display's erase would keep its old pixels).
+        view->FillRect(rect.InsetByCopy(1.0f, 1.0f), B_SOLID_LOW);
     }
     if (column != NULL)
         DrawLabel(view, column, rect, pressed);

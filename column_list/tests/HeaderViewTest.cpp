@@ -1063,6 +1063,45 @@ TEST_F(HeaderViewTest, TheExtendColumnsHeadReachesTheBarsRightEdge) {
     }
 }
 
+// A resize redraws the bar at once, without the display's erase: every
+// pixel of each head must be drawn again, so the bar then looks as a full
+// redraw draws it (no slice of an old title left at a border).
+TEST_F(HeaderViewTest, ResizingLeavesNothingOfTheOldHeadsBehind) {
+    Build({{"Wide title", 100}, {"Moved title", 100}, {"Last", 60, kAll, B_ALIGN_RIGHT}});
+    BRect bar;
+    Locked([&] { bar = fBar->ConvertToParent(fBar->Bounds()); }); // the root is at (0, 0)
+    const auto capture = [&] {
+        Sync();
+        EXPECT_EQ(headless::WaitForIdle(), B_OK);
+        BBitmap pixels(BRect(0, 0, 399, 299), B_RGB32);
+        EXPECT_EQ(headless::ReadWindowPixels(fWindow, &pixels), B_OK);
+        std::vector<uint8> rows;
+        for (int32 y = int32(bar.top); y <= int32(bar.bottom); y++) {
+            const uint8* line = static_cast<const uint8*>(pixels.Bits()) + y * pixels.BytesPerRow();
+            rows.insert(rows.end(), line, line + 4 * 400);
+        }
+        return rows;
+    };
+    MoveTo(100, 10);
+    Press();
+    ASSERT_EQ(Mode(), K_HEADER_RESIZING);
+    // Each step puts a border where a title was drawn.
+    for (float x : {117.0f, 131.0f, 160.0f})
+        MoveTo(x, 10);
+    Release();
+    const std::vector<uint8> resized = capture();
+    Locked([&] { fBar->Invalidate(); });
+    const std::vector<uint8> redrawn = capture();
+    ASSERT_EQ(resized.size(), redrawn.size());
+    int32 differ = 0;
+    for (size_t i = 0; i < resized.size(); i += 4) {
+        if (resized[i] != redrawn[i] || resized[i + 1] != redrawn[i + 1] ||
+            resized[i + 2] != redrawn[i + 2])
+            differ++;
+    }
+    EXPECT_EQ(differ, 0) << "pixels of the bar left from before the resize";
+}
+
 // Resizing draws the list at once: its pixels change before any update.
 TEST_F(HeaderViewTest, DrawAllPaintsTheListWithoutAnUpdate) {
     Build({{"A", 100}, {"B", 80}});
