@@ -32,6 +32,11 @@ constexpr StatColumnLayout kStatColumns[] = {
     {K_STAT_PATH, "Path", 100, B_ALIGN_LEFT, false},
 };
 
+// The scrolled list's size before the pane stretches it: room for the
+// status strip, the horizontal bar's arrows and a few rows, well inside the
+// smallest pane the window makes.
+const BRect kListStart(0, 0, 119, 79);
+
 constexpr int32 kStatColumnFlags =
     K_COLUMN_SELECTABLE | K_COLUMN_MOVABLE | K_COLUMN_RESIZABLE | K_COLUMN_HIDDABLE;
 
@@ -56,6 +61,10 @@ KSingleListView::KSingleListView(BRect frame, const char* name, uint32 listFlags
     fHeader =
         new KHeaderView(BRect(0, 0, 100, 40), "header", fList, B_FOLLOW_LEFT_RIGHT, B_WILL_DRAW);
     PackChild(fHeader, K_PACK_TOP, K_PACK_LEFT, K_FILL_HORIZONTAL);
+    // A scroll view asks for its own frame when packed: built around a list
+    // of the pane's whole size it would ask for the pane plus its bars and
+    // the header. The list starts small and the packing stretches it.
+    fList->ResizeTo(kListStart.Width(), kListStart.Height());
     XScrollView* scroll = add_scrollview(fList, true, true, B_NO_BORDER);
     PackChild(scroll, K_PACK_CENTER, K_PACK_LEFT, K_FILL_BOTH);
 

@@ -8,6 +8,8 @@
 #include <CorvanePrefs.h>
 #include <ListViewSettingMenu.h>
 
+#include "Extendable.h"
+
 #include "OutlineEntryListView.h"
 #include "PaneInfoView.h"
 #include "PaneMessages.h"
@@ -93,7 +95,9 @@ void KUniversalListView::SetupPane(pane_type type) {
     if (fTarget != nullptr)
         fInner->SetPaneTarget(fTarget);
     if (BView* view = fInner->MainView(); view != nullptr) {
-        AddChild(view);
+        // The box gives the pane its room: a pane built while the window is
+        // up must not grow the window as it lays itself out.
+        adopt_sized_view(this, view);
         view->MoveTo(1, 1);
         view->ResizeTo(Bounds().Width() - 1, Bounds().Height() - 1);
     }

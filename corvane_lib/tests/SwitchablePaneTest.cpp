@@ -35,6 +35,7 @@ using outline_test::Scratch;
 using pane_test::PaneWindow;
 using pane_test::RefNames;
 using pane_test::VisibleRows;
+using pane_test::WhollyShown;
 
 // The single pane's flags in the browser window: multiple selection,
 // shaded, outline, and the two bits without effect.
@@ -232,6 +233,89 @@ TEST(UniversalListView, SwitchKeepsFolderMessagesAndTargetButNotTheSelection) {
         EXPECT_EQ(VisibleRows(list_of(s.pane)),
                   (std::vector<std::string>{"one", "sub", ".inner", "two"}));
     });
+}
+
+// The list's scroll bars and status strip are in sight (window locked).
+void expect_bars_shown(KOutlineEntryListView* list) {
+    ASSERT_NE(list, nullptr);
+    auto* scroll = dynamic_cast<BScrollView*>(list->Parent());
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(WhollyShown(scroll->ScrollBar(B_HORIZONTAL)));
+    EXPECT_TRUE(WhollyShown(scroll->ScrollBar(B_VERTICAL)));
+    EXPECT_TRUE(WhollyShown(list->PaneInfoView()));
+}
+
+TEST(UniversalListView, SwitchesKeepTheWindowSize) {
+    Scratch folder("universal_switch_size");
+    folder.Make({"file"});
+    Switchable s(K_OUTLINE_LIST_PANE);
+    s.Show(folder.Ref());
+    BRect frame;
+    s.window.Locked([&] { frame = s.window.Window()->Frame(); });
+    for (int round = 0; round < 3; ++round) {
+        for (int32 type : {K_LIST_PANE, K_OUTLINE_LIST_PANE}) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << ", kind " << type);
+            BMessage command(K_SET_PANE_TYPE);
+            command.AddInt32("pane_type", type);
+            s.Command(command);
+            s.window.Locked([&] {
+                EXPECT_EQ(s.pane->PaneType(), type);
+                EXPECT_EQ(s.window.Window()->Frame(), frame);
+                expect_bars_shown(list_of(s.pane));
+            });
+        }
+    }
+}
+
+TEST(UniversalListView, LaysOutAtItsPreferredSizeAndBack) {
+    Scratch folder("universal_small");
+    folder.Make({"file"});
+    for (pane_type type : {K_LIST_PANE, K_OUTLINE_LIST_PANE}) {
+        SCOPED_TRACE(type);
+        Switchable s(type);
+        s.Show(folder.Ref());
+        float width = 0;
+        float height = 0;
+        s.window.Locked([&] { s.pane->GetPreferredSize(&width, &height); });
+        // Switched while small, then while large.
+        for (BPoint size : {BPoint(width, height), BPoint(900, 700)}) {
+            s.window.Locked([&] { s.window.Window()->ResizeTo(size.x, size.y); });
+            s.window.Sync();
+            s.window.Locked([&] { expect_bars_shown(list_of(s.pane)); });
+            BMessage command(K_SET_PANE_TYPE);
+            command.AddInt32("pane_type", type == K_LIST_PANE ? K_OUTLINE_LIST_PANE : K_LIST_PANE);
+            s.Command(command);
+            s.window.Locked([&] {
+                EXPECT_EQ(s.window.Window()->Bounds(), BRect(0, 0, size.x, size.y));
+                expect_bars_shown(list_of(s.pane));
+            });
+            command.ReplaceInt32("pane_type", type);
+            s.Command(command);
+        }
+        s.window.Locked([&] { s.window.Window()->ResizeTo(width, height); });
+        s.window.Sync();
+        s.window.Locked([&] { expect_bars_shown(list_of(s.pane)); });
+    }
+}
+
+TEST(SingleListView, AsksForTheSameSmallRoomWhateverItIsBuiltAt) {
+    // What the switchable pane gives its inner pane at its preferred size.
+    float roomWidth = 0;
+    float roomHeight = 0;
+    KUniversalListView(BRect(0, 0, 10, 10), "u", K_LIST_PANE, 0, B_FOLLOW_ALL, 0)
+        .GetPreferredSize(&roomWidth, &roomHeight);
+    for (BRect frame : {BRect(0, 0, 149, 199), BRect(0, 0, 599, 399), BRect(0, 0, 1199, 899)}) {
+        SCOPED_TRACE(::testing::Message() << "built " << frame.Width() << " wide");
+        auto* pane = new KSingleListView(frame, "list_pane", kWindowListFlags, 0, 0);
+        PaneWindow window(pane);
+        window.Locked([&] {
+            float width = 0;
+            float height = 0;
+            pane->GetPreferredSize(&width, &height);
+            EXPECT_LT(width, roomWidth - 1);
+            EXPECT_LT(height, roomHeight - 1);
+        });
+    }
 }
 
 TEST(UniversalListView, OptionMenuOffersTheKindsAndTheSettings) {
