@@ -5,6 +5,7 @@
 #include <ScrollBar.h>
 #include <Window.h>
 
+#include <Column.h>
 #include <HeaderView.h>
 
 #include "EntryColumnCodes.h"
@@ -121,6 +122,30 @@ status_t KSingleListView::RestoreFromArchive(BMessage* archive) {
     }
     window->Unlock();
     return status;
+}
+
+void KSingleListView::TakeColumnsFrom(KSingleListView* other) {
+    if (other == nullptr || other == this)
+        return;
+    KOutlineEntryListView* from = other->List();
+    BMessage settings;
+    if (from->StoreInArchive(&settings) != B_OK)
+        return;
+    // The list flags tell the kinds apart: they stay this list's.
+    settings.RemoveName("list_view::mode");
+    if (fList->RestoreFromArchive(&settings) != B_OK)
+        return;
+    // The archive leaves out the sort column and its order.
+    KColumn* sorted = from->CurrentColumn();
+    KColumn* column = sorted != nullptr ? fList->ColumnAt(from->IndexOfColumn(sorted)) : nullptr;
+    if (column != nullptr) {
+        column->SetSortOrder(sorted->SortOrder());
+        // Selecting the current column again would reverse its order.
+        if (column != fList->CurrentColumn())
+            fList->Select(column);
+    }
+    fList->Invalidate();
+    fHeader->Invalidate();
 }
 
 void KSingleListView::SetPaneSelectionMessage(BMessage* message) {

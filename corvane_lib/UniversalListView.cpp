@@ -80,6 +80,10 @@ void KUniversalListView::SetupPane(pane_type type) {
     std::unique_ptr<KEntryListPane> pane(BuildPane(type));
     if (pane == nullptr)
         return;
+    // Between the list kinds the columns stay as the user set them.
+    auto* to = dynamic_cast<KSingleListView*>(pane.get());
+    if (auto* from = dynamic_cast<KSingleListView*>(fInner.get()); from != nullptr && to != nullptr)
+        to->TakeColumnsFrom(from);
     entry_ref folder;
     bool hasFolder = false;
     if (fInner != nullptr) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "DirectoryEntryItem.h"
+#include "EntryColumnCodes.h"
 #include "OutlineEntryListView.h"
 #include "OutlineListFixture.h"
 #include "PaneFixture.h"
@@ -317,6 +318,82 @@ TEST(SingleListView, AsksForTheSameSmallRoomWhateverItIsBuiltAt) {
         });
     }
 }
+
+// One column as the user left it: title, width, shown or not.
+struct ColumnState {
+    std::string title;
+    float width;
+    bool visible;
+    bool operator==(const ColumnState&) const = default;
+};
+
+std::vector<ColumnState> column_states(KOutlineEntryListView* list) {
+    std::vector<ColumnState> states;
+    for (int32 i = 0; i < list->CountColumns(); ++i) {
+        KColumn* column = list->ColumnAt(i);
+        states.push_back({column->Name(), column->Width(), column->IsVisible()});
+    }
+    return states;
+}
+
+void PrintTo(const ColumnState& state, std::ostream* out) {
+    *out << "{" << state.title << ", " << state.width << (state.visible ? ", shown}" : ", hidden}");
+}
+
+class ColumnsAcrossASwitch : public ::testing::TestWithParam<pane_type> {};
+
+TEST_P(ColumnsAcrossASwitch, ComeBackAsTheUserLeftThem) {
+    const pane_type start = GetParam();
+    const pane_type other = start == K_LIST_PANE ? K_OUTLINE_LIST_PANE : K_LIST_PANE;
+    Scratch folder(std::string("universal_columns_") + (start == K_LIST_PANE ? "list" : "outline"));
+    folder.Make({"a", "b", "c"});
+    Switchable s(start);
+    s.Show(folder.Ref());
+    std::vector<ColumnState> before;
+    s.window.Locked([&] {
+        KOutlineEntryListView* list = list_of(s.pane);
+        list->FindColumn("Size")->SetWidth(123);
+        list->MoveColumn(list->FindColumn("Perms"), list->IndexOfColumn(list->FindColumn("Path")));
+        list->FindColumn("Modified")->Hide();
+        list->FindColumn("Path")->Show();
+        list->Update();
+        // Sorted by size, then reversed by a second selection.
+        list->Select(list->FindColumn("Size"));
+        list->Select(list->FindColumn("Size"));
+        ASSERT_EQ(list->CurrentColumn()->SortOrder(), K_SORT_DESCENDING);
+        EXPECT_EQ(VisibleRows(list), (std::vector<std::string>{"c", "b", "a"}));
+        before = column_states(list);
+        BMessage large(K_ICON_SIZE);
+        large.AddInt32(K_ICON_SIZE_FIELD, B_LARGE_ICON);
+        list->MessageReceived(&large);
+        ASSERT_EQ(list->IconSize(), B_LARGE_ICON);
+    });
+    for (pane_type type : {other, start, other}) {
+        SCOPED_TRACE(::testing::Message() << "now kind " << type);
+        BMessage command(K_SET_PANE_TYPE);
+        command.AddInt32("pane_type", type);
+        s.Command(command);
+        s.window.Locked([&] {
+            ASSERT_EQ(s.pane->PaneType(), type);
+            KOutlineEntryListView* list = list_of(s.pane);
+            EXPECT_EQ(column_states(list), before);
+            ASSERT_NE(list->CurrentColumn(), nullptr);
+            EXPECT_STREQ(list->CurrentColumn()->Name(), "Size");
+            EXPECT_EQ(list->CurrentColumn()->SortOrder(), K_SORT_DESCENDING);
+            EXPECT_EQ(VisibleRows(list), (std::vector<std::string>{"c", "b", "a"}));
+            EXPECT_EQ(list->IconSize(), B_LARGE_ICON);
+            EXPECT_EQ((list->ListFlags() & K_LIST_OUTLINE) != 0, type == K_OUTLINE_LIST_PANE)
+                << "the kind is the new pane's own";
+        });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UniversalListView, ColumnsAcrossASwitch,
+                         ::testing::Values(K_LIST_PANE, K_OUTLINE_LIST_PANE),
+                         [](const ::testing::TestParamInfo<pane_type>& info) {
+                             return std::string(info.param == K_LIST_PANE ? "from_list"
+                                                                          : "from_outline");
+                         });
 
 TEST(UniversalListView, OptionMenuOffersTheKindsAndTheSettings) {
     Switchable s(K_OUTLINE_LIST_PANE);
