@@ -227,10 +227,9 @@ status_t KActualEntry::GetStat(struct stat* st) {
 }
 
 status_t KActualEntry::GetTrackerIcon(BBitmap* icon, icon_size size) {
-    BEntry entry(&fRef, true);
-    if (entry.InitCheck() != B_OK)
-        entry.SetTo(&fRef);
-    BNode node(&entry);
+    // The entry's own node, not what a link leads to: a link shows that it
+    // is one, and a broken link still has an icon.
+    BNode node(&fRef);
     BNodeInfo info(&node);
     return info.GetTrackerIcon(icon, size);
 }

@@ -1,6 +1,7 @@
 #include "PaneContainer.h"
 
 #include "EntryListPane.h"
+#include "Extendable.h"
 
 KPaneContainer::KPaneContainer(BRect frame, const char* name, uint32 resizingMode, uint32 viewFlags)
     : BBox(frame, name, resizingMode, viewFlags | B_WILL_DRAW, B_FANCY_BORDER), fCurrent(nullptr) {}
@@ -50,7 +51,7 @@ bool KPaneContainer::SelectPane(int32 index) {
     if (Window() != nullptr) {
         BView* view = pane->MainView();
         if (view != nullptr && view->Parent() == nullptr)
-            AddChild(view);
+            adopt_sized_view(this, view);
         pane->Attached();
         // Also for a container that is a top view of its window.
         ResizeCurrent();
@@ -68,7 +69,7 @@ void KPaneContainer::AttachedToWindow() {
     if (fCurrent != nullptr) {
         BView* view = fCurrent->MainView();
         if (view != nullptr && view->Parent() == nullptr) {
-            AddChild(view);
+            adopt_sized_view(this, view);
             fCurrent->Attached();
             ResizeCurrent();
         }

@@ -6,6 +6,7 @@
 #include <ScrollBar.h>
 #include <Window.h>
 
+#include <Column.h>
 #include <HeaderView.h>
 
 #include "EntryColumnCodes.h"
@@ -32,6 +33,11 @@ constexpr StatColumnLayout kStatColumns[] = {
     {K_STAT_MODIFIED, "Modified", 100, B_ALIGN_LEFT, true},
     {K_STAT_PATH, "Path", 100, B_ALIGN_LEFT, false},
 };
+
+// The scrolled list's size before the pane stretches it: room for the
+// status strip, the horizontal bar's arrows and a few rows, well inside the
+// smallest pane the window makes.
+const BRect kListStart(0, 0, 119, 79);
 
 constexpr int32 kStatColumnFlags =
     K_COLUMN_SELECTABLE | K_COLUMN_MOVABLE | K_COLUMN_RESIZABLE | K_COLUMN_HIDDABLE;
@@ -60,6 +66,10 @@ KSingleListView::KSingleListView(BRect frame, const char* name, uint32 listFlags
     fHeader =
         new KHeaderView(BRect(0, 0, 100, 40), "header", fList, B_FOLLOW_LEFT_RIGHT, B_WILL_DRAW);
     PackChild(fHeader, K_PACK_TOP, K_PACK_LEFT, K_FILL_HORIZONTAL);
+    // A scroll view asks for its own frame when packed: built around a list
+    // of the pane's whole size it would ask for the pane plus its bars and
+    // the header. The list starts small and the packing stretches it.
+    fList->ResizeTo(kListStart.Width(), kListStart.Height());
     XScrollView* scroll = add_scrollview(fList, true, true, B_NO_BORDER);
     PackChild(scroll, K_PACK_CENTER, K_PACK_LEFT, K_FILL_BOTH);
 
@@ -116,6 +126,30 @@ status_t KSingleListView::RestoreFromArchive(BMessage* archive) {
     }
     window->Unlock();
     return status;
+}
+
+void KSingleListView::TakeColumnsFrom(KSingleListView* other) {
+    if (other == nullptr || other == this)
+        return;
+    KOutlineEntryListView* from = other->List();
+    BMessage settings;
+    if (from->StoreInArchive(&settings) != B_OK)
+        return;
+    // The list flags tell the kinds apart: they stay this list's.
+    settings.RemoveName("list_view::mode");
+    if (fList->RestoreFromArchive(&settings) != B_OK)
+        return;
+    // The archive leaves out the sort column and its order.
+    KColumn* sorted = from->CurrentColumn();
+    KColumn* column = sorted != nullptr ? fList->ColumnAt(from->IndexOfColumn(sorted)) : nullptr;
+    if (column != nullptr) {
+        column->SetSortOrder(sorted->SortOrder());
+        // Selecting the current column again would reverse its order.
+        if (column != fList->CurrentColumn())
+            fList->Select(column);
+    }
+    fList->Invalidate();
+    fHeader->Invalidate();
 }
 
 void KSingleListView::SetPaneSelectionMessage(BMessage* message) {

@@ -8,6 +8,8 @@
 #include <CorvanePrefs.h>
 #include <ListViewSettingMenu.h>
 
+#include "Extendable.h"
+
 #include "OutlineEntryListView.h"
 #include "PaneInfoView.h"
 #include "PaneMessages.h"
@@ -78,6 +80,10 @@ void KUniversalListView::SetupPane(pane_type type) {
     std::unique_ptr<KEntryListPane> pane(BuildPane(type));
     if (pane == nullptr)
         return;
+    // Between the list kinds the columns stay as the user set them.
+    auto* to = dynamic_cast<KSingleListView*>(pane.get());
+    if (auto* from = dynamic_cast<KSingleListView*>(fInner.get()); from != nullptr && to != nullptr)
+        to->TakeColumnsFrom(from);
     entry_ref folder;
     bool hasFolder = false;
     if (fInner != nullptr) {
@@ -93,7 +99,9 @@ void KUniversalListView::SetupPane(pane_type type) {
     if (fTarget != nullptr)
         fInner->SetPaneTarget(fTarget);
     if (BView* view = fInner->MainView(); view != nullptr) {
-        AddChild(view);
+        // The box gives the pane its room: a pane built while the window is
+        // up must not grow the window as it lays itself out.
+        adopt_sized_view(this, view);
         view->MoveTo(1, 1);
         view->ResizeTo(Bounds().Width() - 1, Bounds().Height() - 1);
     }

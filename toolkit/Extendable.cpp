@@ -58,3 +58,13 @@ void extend_view_by(BView* view, float dx, float dy, bool set_limits, BView* /*f
         window->SetSizeLimits(bounds.Width(), maxWidth, bounds.Height(), maxHeight);
     }
 }
+
+void adopt_sized_view(BView* parent, BView* child) {
+    if (parent == NULL || child == NULL || child->Parent() == parent)
+        return;
+    const uint32 mode = child->ResizingMode();
+    child->SetResizingMode(B_FOLLOW_NONE);
+    child->RemoveSelf();
+    parent->AddChild(child);
+    child->SetResizingMode(mode);
+}

@@ -35,6 +35,12 @@ public:
 
     void AllAttached() override;
 
+    // Takes over another list pane's columns as the user left them (order,
+    // widths, which are shown, the sort column and its order) and its icon
+    // size; the kind of list (outline or not) stays this pane's own. Made
+    // for a switch between the list kinds, before any row is listed.
+    void TakeColumnsFrom(KSingleListView* other);
+
     // The list's status strip.
     KPaneInfoView* PaneInfoView() const;
     // The list (a child view).

@@ -2,9 +2,11 @@
 //
 // It holds exactly one inner pane of a pane_type and rebuilds it when the
 // user picks another kind in the status strip's option menu. The selection
-// and invocation messages, the target and the folder shown survive a switch
-// (the selection does not): each inner pane owns the message object it was
-// handed, so the view keeps its own copies and hands copies on.
+// and invocation messages, the target, the folder shown and, between the
+// list kinds, the columns survive a switch (the selection does not): each
+// inner pane owns the message object it was handed, so the view keeps its
+// own copies and hands copies on. A new pane takes the room of the old one
+// and never grows the window.
 #pragma once
 
 #include <Box.h>

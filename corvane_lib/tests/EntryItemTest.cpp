@@ -15,6 +15,7 @@
 #include <Font.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <MimeType.h>
 #include <Node.h>
 #include <TypeConstants.h>
 #include <View.h>
@@ -184,6 +185,105 @@ TEST(EntryItemTest, IconSizesAreValidatedAndIconsFetchedOnDemand) {
     EXPECT_TRUE(item->IconPending());
     EXPECT_EQ(item->IconCache()->IconWidth(), 32);
 }
+
+// The pixels of an icon, row by row, without the bitmap's row padding.
+std::vector<uint8> pixels_of(const BBitmap* icon) {
+    std::vector<uint8> pixels;
+    if (icon == nullptr)
+        return pixels;
+    const int32 edge = icon->Bounds().IntegerWidth() + 1;
+    const auto* bits = static_cast<const uint8*>(icon->Bits());
+    for (int32 y = 0; y < edge; ++y)
+        pixels.insert(pixels.end(), bits + y * icon->BytesPerRow(),
+                      bits + y * icon->BytesPerRow() + edge);
+    return pixels;
+}
+
+// The icon a row of `path` shows once drawn; empty when it has none.
+std::vector<uint8> row_icon(const std::string& path, icon_size size) {
+    auto item = row_for(path, size);
+    item->FinishSetup();
+    KIconCache* icon = item->IconCache();
+    return icon->HasIcon() && icon->IconWidth() == size ? pixels_of(icon->Icon(size))
+                                                        : std::vector<uint8>();
+}
+
+std::vector<uint8> type_icon(const char* type, icon_size size) {
+    BBitmap icon(BRect(0, 0, size - 1, size - 1), B_CMAP8);
+    EXPECT_EQ(BMimeType(type).GetIcon(&icon, size), B_OK) << type;
+    return pixels_of(&icon);
+}
+
+enum class LinkLook { kDocument, kFolder, kLink, kLinkedFolder };
+
+struct LinkIconRow {
+    const char* name;
+    const char* path; // what the row shows, in a folder holding the entries below
+    LinkLook look;
+};
+
+class LinkIcons : public ::testing::TestWithParam<LinkIconRow> {};
+
+// A link wears the link badge over the icon of what it leads to (the link
+// icon itself for a plain document); a broken link shows the link icon.
+TEST_P(LinkIcons, ShowWhereTheyLead) {
+    const LinkIconRow& row = GetParam();
+    Folder folder;
+    folder.File("plain", 3);
+    folder.Dir("folder");
+    fs::create_symlink("plain", folder.Path("to_plain"));
+    fs::create_symlink("folder", folder.Path("to_folder"));
+    fs::create_symlink("to_folder", folder.Path("to_link"));
+    fs::create_symlink("nowhere", folder.Path("broken"));
+    for (icon_size size : {B_MINI_ICON, B_LARGE_ICON}) {
+        SCOPED_TRACE(size);
+        const std::vector<uint8> shown = row_icon(folder.Path(row.path), size);
+        const std::vector<uint8> document = type_icon(B_FILE_MIME_TYPE, size);
+        const std::vector<uint8> directory = type_icon(B_DIRECTORY_MIME_TYPE, size);
+        const std::vector<uint8> link = type_icon(B_SYMLINK_MIME_TYPE, size);
+        ASSERT_EQ(shown.size(), static_cast<size_t>(size * size)) << "the row has an icon";
+        ASSERT_NE(link, document) << "the link icon is a document with the link badge";
+        switch (row.look) {
+        case LinkLook::kDocument:
+            EXPECT_TRUE(shown == document) << "the document icon";
+            break;
+        case LinkLook::kFolder:
+            EXPECT_TRUE(shown == directory) << "the folder icon";
+            break;
+        case LinkLook::kLink:
+            EXPECT_TRUE(shown == link) << "the link icon";
+            break;
+        case LinkLook::kLinkedFolder: {
+            // The badge of the link icon, over the folder.
+            size_t badge = 0;
+            size_t badgeMissing = 0;
+            size_t folderLike = 0;
+            for (size_t i = 0; i < shown.size(); ++i) {
+                if (link[i] != document[i]) {
+                    ++badge;
+                    badgeMissing += shown[i] != link[i];
+                } else if (shown[i] == directory[i]) {
+                    ++folderLike;
+                }
+            }
+            EXPECT_GT(badge, 0u);
+            EXPECT_EQ(badgeMissing, 0u) << "pixels of the link badge not shown";
+            EXPECT_GT(folderLike, shown.size() * 3 / 4) << "it still looks like a folder";
+            break;
+        }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkIcons,
+    ::testing::Values(LinkIconRow{"plain_file", "plain", LinkLook::kDocument},
+                      LinkIconRow{"folder", "folder", LinkLook::kFolder},
+                      LinkIconRow{"link_to_a_file", "to_plain", LinkLook::kLink},
+                      LinkIconRow{"link_to_a_folder", "to_folder", LinkLook::kLinkedFolder},
+                      LinkIconRow{"link_to_a_link", "to_link", LinkLook::kLinkedFolder},
+                      LinkIconRow{"broken_link", "broken", LinkLook::kLink}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EntryItemTest, MetricsFollowTheIconAndTheFont) {
     Folder folder;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EntryListPane.h"
+#include "PackView.h"
 #include "PaneContainer.h"
 #include "PaneFixture.h"
 
@@ -149,6 +150,52 @@ TEST(PaneContainer, DeletesEveryPaneWithIt) {
         window.Locked([&] { ASSERT_TRUE(s.container->SelectPane(0)); });
     }
     EXPECT_EQ(deleted, 2) << "the current pane once, the hidden one too";
+}
+
+// A pane that lays itself out by packing a child larger than the
+// container, as it does on its first attachment.
+class PackingPane : public KPackView, public KEntryListPane {
+public:
+    PackingPane()
+        : KPackView(BRect(0, 0, 99, 99), "packing", B_FOLLOW_ALL, 0, B_NO_BORDER),
+          KEntryListPane("packing") {
+        PackChild(new BView(BRect(0, 0, 499, 399), "large", B_FOLLOW_NONE, 0), K_PACK_CENTER,
+                  K_PACK_LEFT, K_FILL_BOTH);
+    }
+    status_t SetDirectory(KPureEntry*, bool) override { return B_OK; }
+    status_t SetDirectory(entry_ref*, bool) override { return B_OK; }
+    status_t Reset() override { return B_OK; }
+    status_t GetSelection(entry_ref*, BMessage*) override { return B_OK; }
+};
+
+TEST(PaneContainer, APaneLayingItselfOutTakesTheRoomItIsGiven) {
+    // Selected while shown, and shown with the container later.
+    for (bool later : {false, true}) {
+        SCOPED_TRACE(later ? "attached later" : "selected while shown");
+        auto* container = new KPaneContainer(BRect(0, 0, 299, 199), "panes", B_FOLLOW_ALL, 0);
+        auto* pane = new PackingPane;
+        container->AddPane(pane);
+        if (later)
+            container->SelectPane(0);
+        PaneWindow window(later ? container : nullptr);
+        window.Locked([&] {
+            BWindow* shown = window.Window();
+            if (!later) {
+                container->ResizeTo(shown->Bounds().Width(), shown->Bounds().Height());
+                shown->AddChild(container);
+            }
+            const BRect frame = shown->Frame();
+            if (!later) {
+                ASSERT_TRUE(container->SelectPane(0));
+            }
+            EXPECT_EQ(shown->Frame(), frame) << "the window does not grow";
+            EXPECT_EQ(pane->Frame().RightBottom(), container->Bounds().RightBottom());
+            EXPECT_EQ(pane->ResizingMode(), static_cast<uint32>(B_FOLLOW_ALL));
+            BView* large = pane->FindView("large");
+            ASSERT_NE(large, nullptr);
+            EXPECT_EQ(large->Frame(), pane->Bounds()) << "its child fills it";
+        });
+    }
 }
 
 TEST(EntryListPane, BaseBehaviour) {

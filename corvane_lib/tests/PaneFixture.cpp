@@ -128,4 +128,20 @@ std::vector<std::string> RefNames(const BMessage& message) {
     return names;
 }
 
+::testing::AssertionResult WhollyShown(BView* view) {
+    if (view == nullptr || view->Window() == nullptr)
+        return ::testing::AssertionFailure() << "no view in a window";
+    if (view->IsHidden())
+        return ::testing::AssertionFailure() << view->Name() << " is hidden";
+    BRect rect = view->Frame();
+    for (BView* parent = view->Parent(); parent != nullptr; parent = parent->Parent()) {
+        if (!parent->Bounds().Contains(rect))
+            return ::testing::AssertionFailure() << view->Name() << " leaves " << parent->Name();
+        rect = parent->ConvertToParent(rect);
+    }
+    if (!view->Window()->Bounds().Contains(rect))
+        return ::testing::AssertionFailure() << view->Name() << " leaves the window";
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace pane_test

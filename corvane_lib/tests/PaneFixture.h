@@ -7,6 +7,8 @@
 #include <Message.h>
 #include <Window.h>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,5 +60,8 @@ std::vector<std::string> VisibleRows(KOutlineEntryListView* list);
 std::vector<std::string> AllRows(KOutlineEntryListView* list);
 // Leaf names of the "refs" of a message, in order.
 std::vector<std::string> RefNames(const BMessage& message);
+// Whether the whole of `view` is in sight: shown, and inside the bounds of
+// each of its ancestors and of the window (window locked by the caller).
+::testing::AssertionResult WhollyShown(BView* view);
 
 } // namespace pane_test

@@ -22,6 +22,7 @@
 
 #include "ColumnFitFixture.h"
 #include "DirectoryEntryItem.h"
+#include "EntryColumnCodes.h"
 #include "OutlineEntryListView.h"
 #include "OutlineListFixture.h"
 #include "PaneFixture.h"
@@ -37,6 +38,7 @@ using outline_test::Scratch;
 using pane_test::PaneWindow;
 using pane_test::RefNames;
 using pane_test::VisibleRows;
+using pane_test::WhollyShown;
 
 // The single pane's flags in the browser window: multiple selection,
 // shaded, outline, and the two bits without effect.
@@ -246,6 +248,165 @@ TEST(UniversalListView, SwitchKeepsFolderMessagesAndTargetButNotTheSelection) {
                   (std::vector<std::string>{"one", "sub", ".inner", "two"}));
     });
 }
+
+// The list's scroll bars and status strip are in sight (window locked).
+void expect_bars_shown(KOutlineEntryListView* list) {
+    ASSERT_NE(list, nullptr);
+    auto* scroll = dynamic_cast<BScrollView*>(list->Parent());
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(WhollyShown(scroll->ScrollBar(B_HORIZONTAL)));
+    EXPECT_TRUE(WhollyShown(scroll->ScrollBar(B_VERTICAL)));
+    EXPECT_TRUE(WhollyShown(list->PaneInfoView()));
+}
+
+TEST(UniversalListView, SwitchesKeepTheWindowSize) {
+    Scratch folder("universal_switch_size");
+    folder.Make({"file"});
+    Switchable s(K_OUTLINE_LIST_PANE);
+    s.Show(folder.Ref());
+    BRect frame;
+    s.window.Locked([&] { frame = s.window.Window()->Frame(); });
+    for (int round = 0; round < 3; ++round) {
+        for (int32 type : {K_LIST_PANE, K_OUTLINE_LIST_PANE}) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << ", kind " << type);
+            BMessage command(K_SET_PANE_TYPE);
+            command.AddInt32("pane_type", type);
+            s.Command(command);
+            s.window.Locked([&] {
+                EXPECT_EQ(s.pane->PaneType(), type);
+                EXPECT_EQ(s.window.Window()->Frame(), frame);
+                expect_bars_shown(list_of(s.pane));
+            });
+        }
+    }
+}
+
+TEST(UniversalListView, LaysOutAtItsPreferredSizeAndBack) {
+    Scratch folder("universal_small");
+    folder.Make({"file"});
+    for (pane_type type : {K_LIST_PANE, K_OUTLINE_LIST_PANE}) {
+        SCOPED_TRACE(type);
+        Switchable s(type);
+        s.Show(folder.Ref());
+        float width = 0;
+        float height = 0;
+        s.window.Locked([&] { s.pane->GetPreferredSize(&width, &height); });
+        // Switched while small, then while large.
+        for (BPoint size : {BPoint(width, height), BPoint(900, 700)}) {
+            s.window.Locked([&] { s.window.Window()->ResizeTo(size.x, size.y); });
+            s.window.Sync();
+            s.window.Locked([&] { expect_bars_shown(list_of(s.pane)); });
+            BMessage command(K_SET_PANE_TYPE);
+            command.AddInt32("pane_type", type == K_LIST_PANE ? K_OUTLINE_LIST_PANE : K_LIST_PANE);
+            s.Command(command);
+            s.window.Locked([&] {
+                EXPECT_EQ(s.window.Window()->Bounds(), BRect(0, 0, size.x, size.y));
+                expect_bars_shown(list_of(s.pane));
+            });
+            command.ReplaceInt32("pane_type", type);
+            s.Command(command);
+        }
+        s.window.Locked([&] { s.window.Window()->ResizeTo(width, height); });
+        s.window.Sync();
+        s.window.Locked([&] { expect_bars_shown(list_of(s.pane)); });
+    }
+}
+
+TEST(SingleListView, AsksForTheSameSmallRoomWhateverItIsBuiltAt) {
+    // What the switchable pane gives its inner pane at its preferred size.
+    float roomWidth = 0;
+    float roomHeight = 0;
+    KUniversalListView(BRect(0, 0, 10, 10), "u", K_LIST_PANE, 0, B_FOLLOW_ALL, 0)
+        .GetPreferredSize(&roomWidth, &roomHeight);
+    for (BRect frame : {BRect(0, 0, 149, 199), BRect(0, 0, 599, 399), BRect(0, 0, 1199, 899)}) {
+        SCOPED_TRACE(::testing::Message() << "built " << frame.Width() << " wide");
+        auto* pane = new KSingleListView(frame, "list_pane", kWindowListFlags, 0, 0);
+        PaneWindow window(pane);
+        window.Locked([&] {
+            float width = 0;
+            float height = 0;
+            pane->GetPreferredSize(&width, &height);
+            EXPECT_LT(width, roomWidth - 1);
+            EXPECT_LT(height, roomHeight - 1);
+        });
+    }
+}
+
+// One column as the user left it: title, width, shown or not.
+struct ColumnState {
+    std::string title;
+    float width;
+    bool visible;
+    bool operator==(const ColumnState&) const = default;
+};
+
+std::vector<ColumnState> column_states(KOutlineEntryListView* list) {
+    std::vector<ColumnState> states;
+    for (int32 i = 0; i < list->CountColumns(); ++i) {
+        KColumn* column = list->ColumnAt(i);
+        states.push_back({column->Name(), column->Width(), column->IsVisible()});
+    }
+    return states;
+}
+
+void PrintTo(const ColumnState& state, std::ostream* out) {
+    *out << "{" << state.title << ", " << state.width << (state.visible ? ", shown}" : ", hidden}");
+}
+
+class ColumnsAcrossASwitch : public ::testing::TestWithParam<pane_type> {};
+
+TEST_P(ColumnsAcrossASwitch, ComeBackAsTheUserLeftThem) {
+    const pane_type start = GetParam();
+    const pane_type other = start == K_LIST_PANE ? K_OUTLINE_LIST_PANE : K_LIST_PANE;
+    Scratch folder(std::string("universal_columns_") + (start == K_LIST_PANE ? "list" : "outline"));
+    folder.Make({"a", "b", "c"});
+    Switchable s(start);
+    s.Show(folder.Ref());
+    std::vector<ColumnState> before;
+    s.window.Locked([&] {
+        KOutlineEntryListView* list = list_of(s.pane);
+        list->FindColumn("Size")->SetWidth(123);
+        list->MoveColumn(list->FindColumn("Perms"), list->IndexOfColumn(list->FindColumn("Path")));
+        list->FindColumn("Modified")->Hide();
+        list->FindColumn("Path")->Show();
+        list->Update();
+        // Sorted by size, then reversed by a second selection.
+        list->Select(list->FindColumn("Size"));
+        list->Select(list->FindColumn("Size"));
+        ASSERT_EQ(list->CurrentColumn()->SortOrder(), K_SORT_DESCENDING);
+        EXPECT_EQ(VisibleRows(list), (std::vector<std::string>{"c", "b", "a"}));
+        before = column_states(list);
+        BMessage large(K_ICON_SIZE);
+        large.AddInt32(K_ICON_SIZE_FIELD, B_LARGE_ICON);
+        list->MessageReceived(&large);
+        ASSERT_EQ(list->IconSize(), B_LARGE_ICON);
+    });
+    for (pane_type type : {other, start, other}) {
+        SCOPED_TRACE(::testing::Message() << "now kind " << type);
+        BMessage command(K_SET_PANE_TYPE);
+        command.AddInt32("pane_type", type);
+        s.Command(command);
+        s.window.Locked([&] {
+            ASSERT_EQ(s.pane->PaneType(), type);
+            KOutlineEntryListView* list = list_of(s.pane);
+            EXPECT_EQ(column_states(list), before);
+            ASSERT_NE(list->CurrentColumn(), nullptr);
+            EXPECT_STREQ(list->CurrentColumn()->Name(), "Size");
+            EXPECT_EQ(list->CurrentColumn()->SortOrder(), K_SORT_DESCENDING);
+            EXPECT_EQ(VisibleRows(list), (std::vector<std::string>{"c", "b", "a"}));
+            EXPECT_EQ(list->IconSize(), B_LARGE_ICON);
+            EXPECT_EQ((list->ListFlags() & K_LIST_OUTLINE) != 0, type == K_OUTLINE_LIST_PANE)
+                << "the kind is the new pane's own";
+        });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UniversalListView, ColumnsAcrossASwitch,
+                         ::testing::Values(K_LIST_PANE, K_OUTLINE_LIST_PANE),
+                         [](const ::testing::TestParamInfo<pane_type>& info) {
+                             return std::string(info.param == K_LIST_PANE ? "from_list"
+                                                                          : "from_outline");
+                         });
 
 TEST(UniversalListView, OptionMenuOffersTheKindsAndTheSettings) {
     Switchable s(K_OUTLINE_LIST_PANE);

@@ -174,6 +174,14 @@ void paint(const Art<N>& art, size_t edge, size_t left, size_t top, std::vector<
         }
 }
 
+// The badge goes in the bottom-left corner, where the document leaves room.
+void add_link_badge(icon_size size, std::vector<uint8>* icon) {
+    if (size == B_LARGE_ICON)
+        paint(kLinkBadge32, 32, 1, 20, icon);
+    else
+        paint(kLinkBadge16, 16, 0, 9, icon);
+}
+
 enum class Picture { kDocument, kFolder, kLink, kApplication };
 
 std::vector<uint8> draw(Picture picture, icon_size size) {
@@ -188,13 +196,8 @@ std::vector<uint8> draw(Picture picture, icon_size size) {
         large ? paint(kFolder32, edge, 0, 0, &icon) : paint(kFolder16, edge, 0, 0, &icon);
         break;
     case Picture::kLink:
-        if (large) {
-            paint(kDocument32, edge, 0, 0, &icon);
-            paint(kLinkBadge32, edge, 1, 20, &icon);
-        } else {
-            paint(kDocument16, edge, 0, 0, &icon);
-            paint(kLinkBadge16, edge, 0, 9, &icon);
-        }
+        large ? paint(kDocument32, edge, 0, 0, &icon) : paint(kDocument16, edge, 0, 0, &icon);
+        add_link_badge(size, &icon);
         break;
     case Picture::kApplication:
         large ? paint(kApplication32, edge, 0, 0, &icon) : paint(kApplication16, edge, 0, 0, &icon);
@@ -226,6 +229,13 @@ bool picture_of(const std::string& lowerType, Picture* picture) {
 bool GenericIcons::Has(const std::string& lowerType) {
     Picture picture;
     return picture_of(lowerType, &picture);
+}
+
+status_t GenericIcons::AddLinkBadge(icon_size size, std::vector<uint8>* data) {
+    if (data == nullptr || icon_data_length(size) == 0 || data->size() != icon_data_length(size))
+        return B_BAD_VALUE;
+    add_link_badge(size, data);
+    return B_OK;
 }
 
 status_t GenericIcons::Get(const std::string& lowerType, icon_size size, std::vector<uint8>* data) {

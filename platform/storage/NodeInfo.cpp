@@ -6,6 +6,7 @@
 #include <private/storage/IconBridge.h>
 
 #include "DesktopEntry.h"
+#include "GenericIcons.h"
 #include "MimeDatabase.h"
 
 #include <cstring>
@@ -203,6 +204,15 @@ status_t BNodeInfo::GetTrackerIconData(icon_size size, std::vector<uint8>* data)
         return fStatus;
     if (GetIconData(size, data) == B_OK)
         return B_OK;
+    // A link shows what it leads to, wearing the link badge; a broken one
+    // falls through to the link type's icon.
+    if (struct stat st; fNode->GetStat(&st) == B_OK && S_ISLNK(st.st_mode)) {
+        BEntry target(NodePath().c_str(), true);
+        BNode node(&target);
+        BNodeInfo info(&node);
+        if (info.InitCheck() == B_OK && info.GetTrackerIconData(size, data) == B_OK)
+            return BPrivate::GenericIcons::AddLinkBadge(size, data);
+    }
     char type[B_MIME_TYPE_LENGTH];
     BMimeType fileType;
     if (GetType(type) == B_OK && fileType.SetTo(type) == B_OK) {

@@ -24,3 +24,10 @@ public:
 // screen allows; it never shrinks, whatever part of it lies off screen.
 // `from` is not consulted: an ancestor always hears of the view just below it.
 void extend_view_by(BView* view, float dx, float dy, bool set_limits, BView* from);
+
+// Adds `child` to `parent` as a view whose size the parent decides (a pane
+// in its container): while it is attached, when a pack view places its
+// queued children, it follows nothing, so the growth those children ask for
+// stops at it instead of growing the parent's ancestors and the window. It
+// then gets its resizing mode back; the caller sizes it.
+void adopt_sized_view(BView* parent, BView* child);

@@ -5,6 +5,7 @@
 #include "PackFixture.h"
 
 #include <Extendable.h>
+#include <PackView.h>
 
 #include <View.h>
 #include <Window.h>
@@ -147,6 +148,64 @@ TEST(ExtendViewBy, WindowIsNotGrownPastAViewThatFollowsNothing) {
         extend_view_by(asker, 40, 40, true, NULL);
         EXPECT_EQ(RectText(window->Bounds()), RectText(BRect(0, 0, 199, 99)));
     });
+}
+
+struct AdoptRow {
+    const char* name;
+    bool adopted; // through adopt_sized_view, else a plain AddChild
+    float grownWidth, grownHeight;
+};
+
+class AdoptSizedView : public ::testing::TestWithParam<AdoptRow> {};
+
+// A pack view that places a child too large for it as it is attached, in a
+// view that follows the window: adopted, it takes the room its new parent
+// gives and grows nothing above; added plainly, its growth reaches the window.
+TEST_P(AdoptSizedView, GrowthOfAnAdoptedPackViewStopsAtIt) {
+    const AdoptRow& row = GetParam();
+    PackWindow window(BRect(100, 100, 299, 199));
+    window.Locked([&] {
+        auto* holder = new BView(window->Bounds(), "holder", B_FOLLOW_ALL, 0);
+        window->AddChild(holder);
+        auto* pack = new KPackView(BRect(0, 0, 99, 49), "pack", B_FOLLOW_ALL, 0, B_NO_BORDER);
+        auto* large = new SizedView("large", 149, 79);
+        pack->PackChild(large, K_PACK_CENTER, K_PACK_LEFT, K_FILL_BOTH);
+        if (row.adopted)
+            adopt_sized_view(holder, pack);
+        else
+            holder->AddChild(pack);
+        EXPECT_EQ(pack->Parent(), holder);
+        EXPECT_EQ(ModeName(pack->ResizingMode()), ModeName(B_FOLLOW_ALL));
+        EXPECT_EQ(RectText(window->Bounds()),
+                  RectText(BRect(0, 0, 199 + row.grownWidth, 99 + row.grownHeight)));
+        float minWidth, maxWidth, minHeight, maxHeight;
+        window->GetSizeLimits(&minWidth, &maxWidth, &minHeight, &maxHeight);
+        EXPECT_EQ(minWidth, row.adopted ? 0 : 199 + row.grownWidth);
+
+        // Sized by its parent, it then follows the window.
+        pack->ResizeTo(holder->Bounds().Width(), holder->Bounds().Height());
+        window->ResizeBy(30, 20);
+        EXPECT_EQ(RectText(pack->Frame()), RectText(holder->Bounds()));
+        EXPECT_EQ(RectText(large->Frame()), RectText(pack->Bounds())) << "its child fills it";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Adoption, AdoptSizedView,
+                         ::testing::Values(AdoptRow{"adopted", true, 0, 0},
+                                           AdoptRow{"added", false, 50, 30}),
+                         [](const ::testing::TestParamInfo<AdoptRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(AdoptSizedView, WithoutAParentOrAChildNothingHappens) {
+    BView parent(BRect(0, 0, 10, 10), "parent", B_FOLLOW_ALL, 0);
+    adopt_sized_view(&parent, NULL);
+    auto* child = new BView(BRect(0, 0, 5, 5), "child", B_FOLLOW_ALL, 0);
+    adopt_sized_view(NULL, child);
+    EXPECT_EQ(child->Parent(), nullptr);
+    adopt_sized_view(&parent, child);
+    EXPECT_EQ(child->Parent(), &parent);
+    EXPECT_EQ(ModeName(child->ResizingMode()), ModeName(B_FOLLOW_ALL));
 }
 
 } // namespace

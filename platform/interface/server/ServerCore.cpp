@@ -963,6 +963,10 @@ void ServerCore::Route(const BackendEvent& event) {
             const float width = std::clamp(event.frame.Width(), window->minWidth, window->maxWidth);
             const float height =
                 std::clamp(event.frame.Height(), window->minHeight, window->maxHeight);
+            // Without a window manager the desktop lets any size through: a
+            // size beyond the limits is put back on the screen.
+            if (width != event.frame.Width() || height != event.frame.Height())
+                QueueWindowChanged(event.window);
             BRect& frame = window->settings.frame;
             if (frame.Width() == width && frame.Height() == height)
                 break;

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 using namespace server_test;
 using BPrivate::DisplayServer;
@@ -29,6 +31,19 @@ const bool kWantsSdl = [] {
 uint32 pixel(const BBitmap& bitmap, int32 x, int32 y) {
     const auto* bits = static_cast<const uint8*>(bitmap.Bits());
     return reinterpret_cast<const uint32*>(bits + ptrdiff_t(y) * bitmap.BytesPerRow())[x];
+}
+
+// The output of a shell command, or "" when it fails.
+std::string output_of(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r"); pipe != nullptr) {
+        char buffer[256];
+        while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
+            text += buffer;
+        if (pclose(pipe) != 0)
+            text.clear();
+    }
+    return text;
 }
 
 // Skips where there is no X display or SDL cannot open it.
@@ -112,4 +127,43 @@ TEST_F(ServerSdlSmoke, TheDragImageFollowsThePointerOverOurWindows) {
     EXPECT_EQ(target.Got('DRAG').size(), 1u);
     ASSERT_EQ(server.Core().ReadBack(target.Id(), &shown), B_OK);
     EXPECT_EQ(pixel(shown, 80, 70), 0xff0000ffu);
+}
+
+// Without a window manager nothing holds a window to its size limits: the
+// server puts a window made smaller than its minimum back to that minimum.
+TEST_F(ServerSdlSmoke, AWindowMadeSmallerThanItsMinimumIsPutBack) {
+    if (output_of("command -v xdotool").empty())
+        GTEST_SKIP() << "xdotool is not installed";
+    auto& server = DisplayServer::Default();
+    auto* looper = new RecordingLooper;
+    looper->Run();
+    BPrivate::ServerWindowSettings settings;
+    settings.frame = BRect(40, 60, 339, 259);
+    settings.title = "held to its limits";
+    const int32 id = server.CreateWindow(settings, BMessenger(nullptr, looper));
+    server.SetSizeLimits(id, 249, 1000, 149, 1000);
+    server.Show(id);
+    wait_idle();
+
+    const std::string found = output_of("xdotool search --name '^held to its limits$'");
+    ASSERT_FALSE(found.empty()) << "the window is on the X display";
+    const std::string xid = found.substr(0, found.find('\n'));
+    ASSERT_FALSE(output_of("xdotool windowsize " + xid + " 120 90 && echo resized").empty());
+    std::string geometry;
+    for (int tries = 0; tries < 200; ++tries) {
+        wait_idle();
+        geometry = output_of("xdotool getwindowgeometry " + xid);
+        if (geometry.find("Geometry: 250x150") != std::string::npos)
+            break;
+        snooze(10000);
+    }
+    EXPECT_NE(geometry.find("Geometry: 250x150"), std::string::npos) << geometry;
+    const auto resized = looper->Got(B_WINDOW_RESIZED);
+    ASSERT_FALSE(resized.empty());
+    EXPECT_EQ(resized.back().message.GetInt32("width", 0), 249);
+    EXPECT_EQ(resized.back().message.GetInt32("height", 0), 149);
+
+    server.DestroyWindow(id);
+    if (looper->Lock())
+        looper->Quit();
 }

@@ -24,6 +24,10 @@ public:
     // The icon of lowerType at size (icon_data_length(size) bytes).
     // B_ENTRY_NOT_FOUND for other types, B_BAD_VALUE for a bad size or NULL.
     static status_t Get(const std::string& lowerType, icon_size size, std::vector<uint8>* data);
+    // Paints the badge the link icon wears over an icon of size, in the same
+    // corner: a link to anything shows what it leads to, marked as a link.
+    // B_BAD_VALUE for a bad size or an icon of another length.
+    static status_t AddLinkBadge(icon_size size, std::vector<uint8>* data);
 };
 
 } // namespace BPrivate

@@ -141,4 +141,42 @@ TEST_F(GenericIconsTest, TypeWithItsOwnIconKeepsIt) {
     EXPECT_EQ(TrackerIcon(file, B_MINI_ICON), IconOfType(B_FILE_MIME_TYPE, B_MINI_ICON));
 }
 
+TEST_F(GenericIconsTest, ALinkWearsTheBadgeOverTheIconOfWhatItLeadsTo) {
+    const std::string file = MakeFile("painted");
+    {
+        BNode node(file.c_str());
+        ASSERT_EQ(BNodeInfo(&node).SetType("application/x-vnd.test-painted"), B_OK);
+    }
+    const std::vector<uint8> own(1024, 0x17);
+    ASSERT_EQ(BMimeType("application/x-vnd.test-painted")
+                  .SetIconData(B_LARGE_ICON, own.data(), own.size()),
+              B_OK);
+    const std::string link = At("to_painted");
+    const std::string broken = At("broken");
+    ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+    ASSERT_EQ(symlink(At("nowhere").c_str(), broken.c_str()), 0);
+
+    const std::vector<uint8> shown = TrackerIcon(link, B_LARGE_ICON);
+    const std::vector<uint8> linkIcon = IconOfType(B_SYMLINK_MIME_TYPE, B_LARGE_ICON);
+    const std::vector<uint8> document = IconOfType(B_FILE_MIME_TYPE, B_LARGE_ICON);
+    ASSERT_EQ(shown.size(), own.size());
+    // The badge is what the link icon adds to the document.
+    size_t badgeMissing = 0;
+    size_t ownShown = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (linkIcon[i] != document[i])
+            badgeMissing += shown[i] != linkIcon[i];
+        else
+            ownShown += shown[i] == own[i];
+    }
+    EXPECT_EQ(badgeMissing, 0u);
+    EXPECT_GT(ownShown, shown.size() * 3 / 4) << "the target's own icon shows around the badge";
+    EXPECT_EQ(TrackerIcon(broken, B_LARGE_ICON), linkIcon) << "a broken link shows the link icon";
+
+    std::vector<uint8> wrong(10, 0);
+    EXPECT_EQ(BPrivate::GenericIcons::AddLinkBadge(B_LARGE_ICON, &wrong), B_BAD_VALUE);
+    EXPECT_EQ(BPrivate::GenericIcons::AddLinkBadge(icon_size(24), &wrong), B_BAD_VALUE);
+    EXPECT_EQ(BPrivate::GenericIcons::AddLinkBadge(B_MINI_ICON, nullptr), B_BAD_VALUE);
+}
+
 } // namespace
