@@ -34,6 +34,8 @@ public:
     void SetPaneTarget(BHandler* target) override;
 
     void AllAttached() override;
+    // Takes "Select All" for its list.
+    void MessageReceived(BMessage* message) override;
 
     // The list's status strip.
     KPaneInfoView* PaneInfoView() const;
