@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -147,6 +148,19 @@ BPoint ShownBrowser::OnScreen(const char* viewName, BPoint where) {
             point = view->ConvertToScreen(where);
     });
     return point;
+}
+
+BRect ShownBrowser::RowOnScreen(const char* name) {
+    BRect frame;
+    Locked([&] {
+        KOutlineEntryListView* list = List();
+        for (int32 i = 0; list != nullptr && i < list->CountItems(); i++) {
+            auto* row = dynamic_cast<KEntryItem*>(list->ItemAt(i));
+            if (row != nullptr && strcmp(row->Name(), name) == 0)
+                frame = list->ConvertToScreen(list->ItemFrame(i));
+        }
+    });
+    return frame;
 }
 
 } // namespace browser_test

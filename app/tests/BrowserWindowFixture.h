@@ -5,6 +5,7 @@
 
 #include <Entry.h>
 #include <Point.h>
+#include <Rect.h>
 
 #include <functional>
 #include <string>
@@ -58,6 +59,9 @@ public:
     bool WaitFor(const std::function<bool()>& condition);
     // A point of a view (its own coordinates) on the screen.
     BPoint OnScreen(const char* viewName, BPoint where);
+    // The frame on the screen of the visible row of that name; invalid when
+    // there is none.
+    BRect RowOnScreen(const char* name);
 
 private:
     MyWindow* fWindow; // owned until quit
