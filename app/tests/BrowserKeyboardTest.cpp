@@ -10,11 +10,13 @@
 #include <MenuBar.h>
 #include <MenuItem.h>
 #include <Message.h>
+#include <MessageFilter.h>
 #include <View.h>
 #include <private/interface/HeadlessDisplay.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "BrowserCommands.h"
+#include "CorvanePrefs.h"
 #include "EntryItem.h"
 #include "MyWindow.h"
 #include "OutlineEntryListView.h"
@@ -45,6 +48,10 @@ class BrowserKeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         MyWindow::ResetCascade();
+        // The last window of a test leaves its frame and pane in the
+        // settings; each test starts from the defaults.
+        main_prefs->SetWindowFrame(KCorvanePrefs::DefaultWindowFrame());
+        main_prefs->SetViewMode(0);
         fFolder.Make("beta.txt", 300);
         fFolder.Make("Alpha.txt", 10);
         fFolder.Make("gamma.txt", 20);
@@ -198,16 +205,34 @@ TEST_F(BrowserKeyboardTest, EditCommandsActOnTheFocusedList) {
     EXPECT_EQ(Selected(window), std::vector<std::string>{"Alpha.txt"});
 }
 
+// Counts the messages of one kind the window dispatches.
+class DispatchCounter : public BMessageFilter {
+public:
+    explicit DispatchCounter(uint32 what)
+        : BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE, what), fCount(0) {}
+    filter_result Filter(BMessage*, BHandler**) override {
+        fCount++;
+        return B_DISPATCH_MESSAGE;
+    }
+    int32 Count() const { return fCount.load(); }
+
+private:
+    std::atomic<int32> fCount;
+};
+
 // A command the focus view does not take ends there: it is not handed
-// round between the window and the view.
+// round between the window and the view again and again.
 TEST_F(BrowserKeyboardTest, ACommandTheFocusViewLeavesEnds) {
     ShownBrowser window(fFolder.Path().c_str());
     ASSERT_TRUE(window.WaitRows(kSorted));
-    for (uint32 what : {uint32(B_CUT), uint32(B_COPY)}) {
-        BMessage command(what);
-        window.Post(&command);
-    }
+    ASSERT_TRUE(ListHasFocus(window));
+    auto* counter = new DispatchCounter(B_CUT);
+    window.Locked([&] { window->AddCommonFilter(counter); });
+    BMessage cut(B_CUT);
+    window.Post(&cut);
     window.Sync();
+    window.Sync();
+    EXPECT_EQ(counter->Count(), 1);
     EXPECT_TRUE(ListHasFocus(window));
 }
 

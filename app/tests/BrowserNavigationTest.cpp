@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Column.h"
+#include "CorvanePrefs.h"
 #include "DirectoryEntryItem.h"
 #include "EntryItem.h"
 #include "HeaderView.h"
@@ -41,6 +42,10 @@ class BrowserNavigationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         MyWindow::ResetCascade();
+        // The last window of a test leaves its frame and pane in the
+        // settings; each test starts from the defaults.
+        main_prefs->SetWindowFrame(KCorvanePrefs::DefaultWindowFrame());
+        main_prefs->SetViewMode(0);
         fFolder.Make("beta.txt", 300);
         fFolder.Make("Alpha.txt", 10);
         fFolder.Make("gamma.txt", 20);
