@@ -279,14 +279,7 @@ void MyWindow::MessageReceived(BMessage* message) {
     case B_CUT:
     case B_COPY:
     case B_SELECT_ALL:
-        // A command the focus view leaves comes back up here: it ends.
-        if (!fRoutingEdit) {
-            if (BView* focus = EditFocus(); focus != NULL) {
-                fRoutingEdit = true;
-                focus->MessageReceived(message);
-                fRoutingEdit = false;
-            }
-        }
+        RouteToFocus(message);
         return;
     case B_PASTE:
         ReportFailure("Paste", B_NOT_SUPPORTED);
@@ -393,14 +386,22 @@ void MyWindow::AboutRequested() {
     ReportFailure("About", B_NOT_SUPPORTED);
 }
 
-BView* MyWindow::EditFocus() {
-    // Without a focus view the Edit commands go to the pane shown, which
-    // takes the keyboard back.
+void MyWindow::RouteToFocus(BMessage* message) {
+    // A command the focus view leaves comes back up here: it ends.
+    if (fRoutingEdit)
+        return;
+    // Without a focus view the command goes to the pane shown, which takes
+    // the keyboard back.
     if (CurrentFocus() == NULL) {
         if (KEntryListPane* pane = CurrentPane(); pane != NULL)
             pane->TakeFocus();
     }
-    return CurrentFocus();
+    BView* focus = CurrentFocus();
+    if (focus == NULL)
+        return;
+    fRoutingEdit = true;
+    focus->MessageReceived(message);
+    fRoutingEdit = false;
 }
 
 KEntryListPane* MyWindow::CurrentPane() const {
@@ -657,11 +658,7 @@ void MyWindow::Action(BMessage* message) {
         break;
     case K_ACTION_SELECT_NEXT:
     case K_ACTION_SELECT_PREVIOUS:
-        if (BView* focus = EditFocus(); focus != NULL && !fRoutingEdit) {
-            fRoutingEdit = true;
-            focus->MessageReceived(message);
-            fRoutingEdit = false;
-        }
+        RouteToFocus(message);
         break;
     case K_MOVE_TO_TRASH:
         MoveSelectionToTrash();

@@ -5,7 +5,10 @@
 // New windows cascade from the saved frame 25 pixels at a time and wrap back
 // to the screen's top-left corner when the next frame would leave the screen.
 // The window routes every browser command itself (MessageReceived); whatever
-// it leaves goes to KAppWindow.
+// it leaves goes to KAppWindow. The shown pane's list holds the keyboard, and
+// the Edit commands go to the focus view. What goes wrong (also later, like a
+// file's opener that fails once started) is told in the status line until the
+// user's next click or key.
 #pragma once
 
 #include <Entry.h>
@@ -103,9 +106,9 @@ private:
     void InvokeAddOn(BMessage* message);
     void EmptyTrash();
     void AddPaneMenu();
-    // The view the Edit commands go to: the focus view, else the shown
-    // pane's list (which takes the focus); NULL when there is none.
-    BView* EditFocus();
+    // Hands an Edit command to the focus view, else to the shown pane's
+    // list (which takes the focus); one the view leaves ends there.
+    void RouteToFocus(BMessage* message);
     // Tells the user, in the status line and on standard error.
     void ReportFailure(const char* what, status_t status);
     void ShowFailure(const char* text);
