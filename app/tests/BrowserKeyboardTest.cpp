@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "BrowserCommands.h"
-#include "CorvanePrefs.h"
 #include "EntryItem.h"
 #include "MyWindow.h"
 #include "OutlineEntryListView.h"
@@ -42,23 +41,8 @@ constexpr int32 kEnterKey = 0x47;
 constexpr int32 kTabKey = 0x26;
 constexpr int32 kThreeKey = 0x14;
 
-const std::vector<std::string> kSorted = {"Alpha.txt", "beta.txt", "gamma.txt", "sub"};
-
-class BrowserKeyboardTest : public ::testing::Test {
+class BrowserKeyboardTest : public SampleFolderTest {
 protected:
-    void SetUp() override {
-        MyWindow::ResetCascade();
-        // The last window of a test leaves its frame and pane in the
-        // settings; each test starts from the defaults.
-        main_prefs->SetWindowFrame(KCorvanePrefs::DefaultWindowFrame());
-        main_prefs->SetViewMode(0);
-        fFolder.Make("beta.txt", 300);
-        fFolder.Make("Alpha.txt", 10);
-        fFolder.Make("gamma.txt", 20);
-        fFolder.Make("sub/");
-        fFolder.Make("sub/inner.txt", 1);
-    }
-
     static void Press(int32 key, const char* bytes, uint32 modifiers = 0) {
         PressKey(key, bytes, modifiers);
         ReleaseKey(key, bytes, modifiers);
@@ -96,8 +80,6 @@ protected:
         });
         window.Sync();
     }
-
-    FixtureFolder fFolder;
 };
 
 TEST_F(BrowserKeyboardTest, TheListHoldsTheFocusFromTheStartAndAfterAClick) {
@@ -338,10 +320,7 @@ TEST_F(OpenerTest, AnOpenerThatFailsIsReportedWithTheFilesName) {
     MakeOpener(4);
     ShownBrowser window(fFolder.Path().c_str());
     ASSERT_TRUE(window.WaitRows(kSorted));
-    BMessage open(K_OPEN);
-    entry_ref gamma = fFolder.Ref("gamma.txt");
-    open.AddRef("refs", &gamma);
-    window.Post(&open);
+    PostOpen(window, fFolder, "gamma.txt");
     EXPECT_TRUE(Opened(fFolder.PathOf("gamma.txt")));
     EXPECT_TRUE(window.WaitFor([&] {
         const std::string failure = window->LastFailure();
@@ -361,10 +340,7 @@ TEST_F(OpenerTest, AnOpenerThatCannotStartIsReportedAtOnce) {
     setenv("PATH", fBin.PathOf("bin").c_str(), 1);
     ShownBrowser window(fFolder.Path().c_str());
     ASSERT_TRUE(window.WaitRows(kSorted));
-    BMessage open(K_OPEN);
-    entry_ref gamma = fFolder.Ref("gamma.txt");
-    open.AddRef("refs", &gamma);
-    window.Post(&open);
+    PostOpen(window, fFolder, "gamma.txt");
     window.Sync();
     window.Locked([&] {
         EXPECT_NE(std::string(window->LastFailure()).find("Cannot open \"gamma.txt\""),

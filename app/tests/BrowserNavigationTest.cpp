@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "Column.h"
-#include "CorvanePrefs.h"
 #include "DirectoryEntryItem.h"
 #include "EntryItem.h"
 #include "HeaderView.h"
@@ -38,25 +37,7 @@ using namespace BPrivate::headless;
 
 namespace {
 
-class BrowserNavigationTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        MyWindow::ResetCascade();
-        // The last window of a test leaves its frame and pane in the
-        // settings; each test starts from the defaults.
-        main_prefs->SetWindowFrame(KCorvanePrefs::DefaultWindowFrame());
-        main_prefs->SetViewMode(0);
-        fFolder.Make("beta.txt", 300);
-        fFolder.Make("Alpha.txt", 10);
-        fFolder.Make("gamma.txt", 20);
-        fFolder.Make("sub/");
-        fFolder.Make("sub/inner.txt", 1);
-    }
-
-    FixtureFolder fFolder;
-};
-
-const std::vector<std::string> kSorted = {"Alpha.txt", "beta.txt", "gamma.txt", "sub"};
+class BrowserNavigationTest : public SampleFolderTest {};
 
 TEST_F(BrowserNavigationTest, OpensAFolderWithItsRowsInNameOrder) {
     ShownBrowser window(fFolder.Path().c_str());

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "BrowserCommands.h"
+#include "CorvanePrefs.h"
 #include "EntryItem.h"
 #include "MyWindow.h"
 #include "OutlineEntryListView.h"
@@ -161,6 +163,27 @@ BRect ShownBrowser::RowOnScreen(const char* name) {
         }
     });
     return frame;
+}
+
+const std::vector<std::string> SampleFolderTest::kSorted = {"Alpha.txt", "beta.txt", "gamma.txt",
+                                                            "sub"};
+
+void SampleFolderTest::SetUp() {
+    MyWindow::ResetCascade();
+    main_prefs->SetWindowFrame(KCorvanePrefs::DefaultWindowFrame());
+    main_prefs->SetViewMode(0);
+    fFolder.Make("beta.txt", 300);
+    fFolder.Make("Alpha.txt", 10);
+    fFolder.Make("gamma.txt", 20);
+    fFolder.Make("sub/");
+    fFolder.Make("sub/inner.txt", 1);
+}
+
+void PostOpen(ShownBrowser& window, const FixtureFolder& folder, const std::string& relative) {
+    BMessage open(K_OPEN);
+    entry_ref ref = folder.Ref(relative);
+    open.AddRef("refs", &ref);
+    window.Post(&open);
 }
 
 } // namespace browser_test
