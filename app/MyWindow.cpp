@@ -17,6 +17,7 @@
 
 #include <Errors.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -29,6 +30,7 @@
 #include "KInfoStandInView.h"
 #include "KPureEntry.h"
 #include "KVFS_Roster.h"
+#include "MyApplication.h"
 #include "PackInfo.h"
 #include "PaneContainer.h"
 #include "SeparatorView.h"
@@ -47,6 +49,9 @@ constexpr uint32 kSingleListFlags = 27;
 // the saved frame. Windows are made from several threads in add-on mode.
 std::mutex sWindowRectLock;
 BRect sWindowRect(0, 0, -10, -10);
+
+// Browser windows made and not quit yet, of every thread.
+std::atomic<int32> sOpenWindows{0};
 
 BMessage* ActionMessage(int32 action, const char* mimeType) {
     BMessage* message = new BMessage(K_ACTION);
@@ -86,8 +91,10 @@ void AddDisabledSubmenu(BMenu* menu, BMenu* submenu) {
 
 MyWindow::MyWindow(const char* title, BEntry* folder, int32)
     : KAppWindow(BRect(100, 100, 500, 500), title), fInfo(NULL), fPanes(NULL), fPaneMenu(NULL),
-      fSplit(NULL), fParentsMenu(NULL), fViewMenu(NULL), fAddOnsMenu(NULL) {
+      fSplit(NULL), fParentsMenu(NULL), fViewMenu(NULL), fAddOnsMenu(NULL), fRoutingEdit(false),
+      fQuitSeen(false) {
     fLastFailure[0] = '\0';
+    sOpenWindows.fetch_add(1);
     Lock();
     BRect frame;
     {
@@ -103,6 +110,9 @@ MyWindow::MyWindow(const char* title, BEntry* folder, int32)
              B_NOT_ANCHORED_ON_ACTIVATE);
     BuildViews();
     BuildMenus();
+    // The list has the keyboard from the start.
+    if (KEntryListPane* pane = CurrentPane(); pane != NULL)
+        pane->TakeFocus();
     if (folder != NULL)
         SetDirectory(folder, true, false);
     Unlock();
@@ -196,15 +206,16 @@ void MyWindow::BuildMenus() {
 
     BMenu* view = fViewMenu = new BMenu("View");
     const char* const paneLabels[] = {"All in one", "Splitted", "Multi"};
-    const int32 shown = fPanes != NULL ? fPanes->CurrentPaneIndex() : -1;
     for (int32 index = 0; index < 3; index++) {
         BMessage* message = new BMessage(K_SELECT_PANE);
         message->AddInt32("index", index);
         BMenuItem* item = new KGroupMenuItem(kViewGroup, paneLabels[index], message,
                                              static_cast<char>('1' + index));
         view->AddItem(item);
-        if (index == shown)
-            item->SetMarked(true);
+        // An index that names no pane keeps its place (saved view modes
+        // count the items) but can never be chosen.
+        if (fPanes == NULL || index >= fPanes->CountPanes())
+            item->SetEnabled(false);
     }
     view->AddSeparatorItem();
     view->AddItem(DisabledItem(new BMenuItem("Slideshow", OpcodeMessage(K_BEGIN_SLIDE_SHOW))));
@@ -222,6 +233,7 @@ void MyWindow::BuildMenus() {
     view->AddSeparatorItem();
     view->AddItem(new BMenuItem("Save window settings", new BMessage(K_SAVE_PREFS), 'S'));
     AddMenu(view);
+    MarkShownPane();
     AddPaneMenu();
 }
 
@@ -234,12 +246,15 @@ void MyWindow::MessageReceived(BMessage* message) {
     case K_SET_ENTRY:
         SetEntryRequest(message);
         return;
-    case K_SELECT: {
-        entry_ref ref;
-        if (message->FindRef("refs", &ref) == B_OK)
-            EntrySelected(&ref);
+    case K_SELECT:
+        SelectionChanged(message);
         return;
-    }
+    case K_FOLDER_UNREADABLE:
+        FolderUnreadable(message);
+        return;
+    case B_SOME_APP_QUIT:
+        OpenerEnded(message);
+        return;
     case K_SELECT_PANE:
         SelectPaneRequest(message);
         return;
@@ -263,12 +278,9 @@ void MyWindow::MessageReceived(BMessage* message) {
         return;
     case B_CUT:
     case B_COPY:
-    case B_SELECT_ALL: {
-        BView* focus = CurrentFocus();
-        if (focus != NULL)
-            PostMessage(message, focus);
+    case B_SELECT_ALL:
+        RouteToFocus(message);
         return;
-    }
     case B_PASTE:
         ReportFailure("Paste", B_NOT_SUPPORTED);
         return;
@@ -279,7 +291,25 @@ void MyWindow::MessageReceived(BMessage* message) {
 }
 
 void MyWindow::Quit() {
+    bool last = false;
+    if (!fQuitSeen) {
+        fQuitSeen = true;
+        last = sOpenWindows.fetch_sub(1) == 1;
+    }
+    // The application saves the settings when it quits: they hold the frame
+    // and the pane of the last browser window the user closed. A window
+    // never shown (it could not show its folder) leaves them alone, and so
+    // does a browser running inside another program.
+    if (last && !IsHidden() && !is_tracker_addon)
+        RememberSettings();
+    be_roster->StopWatching(BMessenger(this));
     BWindow::Quit();
+}
+
+void MyWindow::RememberSettings() {
+    main_prefs->SetWindowFrame(Frame());
+    if (fPanes != NULL && fPanes->CurrentPaneIndex() >= 0)
+        main_prefs->SetViewMode(fPanes->CurrentPaneIndex());
 }
 
 status_t MyWindow::SetDirectory(BEntry* entry, bool useParent, bool force) {
@@ -337,9 +367,7 @@ status_t MyWindow::SetDirectory(KPureEntry* entry, bool force) {
                 be_roster->AddToRecentFolders(&ref, K_CORVANE_SIGNATURE);
             EntrySelected(&ref);
         }
-        if (fInfo != NULL)
-            fInfo->SetStatus("");
-        fLastFailure[0] = '\0';
+        ClearFailure();
     } else if (status != K_DIRECTORY_UNCHANGED) {
         ReportFailure(entry->Path(), status);
     }
@@ -356,6 +384,24 @@ void MyWindow::EntrySelected(entry_ref* ref) {
 
 void MyWindow::AboutRequested() {
     ReportFailure("About", B_NOT_SUPPORTED);
+}
+
+void MyWindow::RouteToFocus(BMessage* message) {
+    // A command the focus view leaves comes back up here: it ends.
+    if (fRoutingEdit)
+        return;
+    // Without a focus view the command goes to the pane shown, which takes
+    // the keyboard back.
+    if (CurrentFocus() == NULL) {
+        if (KEntryListPane* pane = CurrentPane(); pane != NULL)
+            pane->TakeFocus();
+    }
+    BView* focus = CurrentFocus();
+    if (focus == NULL)
+        return;
+    fRoutingEdit = true;
+    focus->MessageReceived(message);
+    fRoutingEdit = false;
 }
 
 KEntryListPane* MyWindow::CurrentPane() const {
@@ -421,9 +467,7 @@ void MyWindow::OpenRequest(BMessage* message) {
             }
             return;
         }
-        const status_t status = universal_roster->Launch(K_TRACKER_SIGNATURE, &ref);
-        if (status != B_OK)
-            ReportFailure(ref.name != NULL ? ref.name : "Open", status);
+        OpenFile(ref);
         return;
     }
 
@@ -440,6 +484,73 @@ void MyWindow::OpenRequest(BMessage* message) {
         if (status != B_OK)
             ReportFailure(ref.name != NULL ? ref.name : "Open", status);
     }
+}
+
+void MyWindow::OpenFile(const entry_ref& ref) {
+    // The opener may fail after it started (xdg-open finding no program for
+    // the file): its end is watched before it starts, so it is never missed.
+    be_roster->StartWatching(BMessenger(this), B_REQUEST_QUIT);
+    entry_ref file = ref;
+    team_id team = -1;
+    const status_t status = universal_roster->Launch(K_TRACKER_SIGNATURE, &file, &team);
+    const std::string name = ref.name != NULL ? ref.name : "";
+    if (status != B_OK) {
+        ReportFailure(("Cannot open \"" + name + "\"").c_str(), status);
+        return;
+    }
+    if (team > 0 && team != current_team())
+        fOpeners[team] = name;
+}
+
+void MyWindow::OpenerEnded(BMessage* message) {
+    int32 team = -1;
+    int32 exitStatus = 0;
+    if (message->FindInt32("be:team", &team) != B_OK)
+        return;
+    const auto opener = fOpeners.find(team);
+    if (opener == fOpeners.end())
+        return;
+    const std::string name = opener->second;
+    fOpeners.erase(opener);
+    if (message->FindInt32("be:exit_status", &exitStatus) != B_OK || exitStatus == 0)
+        return;
+    char text[sizeof(fLastFailure)];
+    std::snprintf(text, sizeof(text), "Cannot open \"%s\": the program for it failed (status %d)",
+                  name.c_str(), static_cast<int>(exitStatus));
+    ShowFailure(text);
+}
+
+void MyWindow::DispatchMessage(BMessage* message, BHandler* handler) {
+    // The user acts again: what went wrong before is no news any more. A
+    // failure this very input causes is reported after, and stays.
+    if (message->what == B_MOUSE_DOWN || message->what == B_KEY_DOWN)
+        ClearFailure();
+    KAppWindow::DispatchMessage(message, handler);
+}
+
+void MyWindow::SelectionChanged(BMessage* message) {
+    entry_ref ref;
+    if (message->FindRef("refs", &ref) == B_OK) {
+        EntrySelected(&ref);
+        return;
+    }
+    // Nothing selected: the folder shown is described, not the entry that
+    // was selected last.
+    KEntryListPane* pane = CurrentPane();
+    entry_ref folder;
+    if (pane != NULL && pane->GetSelection(&folder, NULL) == B_OK && folder.name != NULL)
+        EntrySelected(&folder);
+}
+
+void MyWindow::FolderUnreadable(BMessage* message) {
+    entry_ref ref;
+    int32 error = B_ERROR;
+    if (message->FindRef("refs", &ref) != B_OK || message->FindInt32("error", &error) != B_OK)
+        return;
+    char what[B_FILE_NAME_LENGTH + 32];
+    std::snprintf(what, sizeof(what), "Cannot read folder \"%s\"",
+                  ref.name != NULL ? ref.name : "");
+    ReportFailure(what, error);
 }
 
 void MyWindow::SetEntryRequest(BMessage* message) {
@@ -479,6 +590,8 @@ void MyWindow::SelectPaneRequest(BMessage* message) {
     }
     fPanes->SelectPane(index);
     AddPaneMenu();
+    if (KEntryListPane* pane = CurrentPane(); pane != NULL)
+        pane->TakeFocus();
     if (folder.name != NULL)
         SetDirectory(&folder, true, false);
     // The new pane selects the rows it has and keeps the others until its
@@ -489,17 +602,23 @@ void MyWindow::SelectPaneRequest(BMessage* message) {
             pane->SetSelection(&selection);
     }
 
-    // A pointer means something only inside this process, and only when it
-    // is one of the View menu's own items.
-    void* source = NULL;
-    if (!message->IsSourceRemote() && message->FindPointer("source", &source) == B_OK &&
-        fViewMenu != NULL) {
-        for (int32 i = 0; i < fViewMenu->CountItems(); i++) {
-            BMenuItem* item = fViewMenu->ItemAt(i);
-            if (item == source) {
-                item->SetMarked(true);
-                break;
-            }
+    // The mark follows the pane shown, whoever sent the request: it never
+    // names a pane the window does not show.
+    MarkShownPane();
+}
+
+void MyWindow::MarkShownPane() {
+    if (fViewMenu == NULL || fPanes == NULL)
+        return;
+    const int32 shown = fPanes->CurrentPaneIndex();
+    for (int32 i = 0; i < fViewMenu->CountItems(); i++) {
+        BMenuItem* item = fViewMenu->ItemAt(i);
+        BMessage* itemMessage = item != NULL ? item->Message() : NULL;
+        int32 index = -1;
+        if (itemMessage != NULL && itemMessage->what == K_SELECT_PANE &&
+            itemMessage->FindInt32("index", &index) == B_OK && index == shown) {
+            item->SetMarked(true);
+            return;
         }
     }
 }
@@ -512,9 +631,7 @@ void MyWindow::AddPaneMenu() {
 }
 
 void MyWindow::SavePrefs() {
-    main_prefs->SetWindowFrame(Frame());
-    if (fPanes != NULL)
-        main_prefs->SetViewMode(fPanes->CurrentPaneIndex());
+    RememberSettings();
     // The stand-in for the info pane has no settings of its own.
     main_prefs->SetInfoSettings(BMessage());
     const status_t status = main_prefs->Save();
@@ -540,12 +657,9 @@ void MyWindow::Action(BMessage* message) {
             be_app->PostMessage(message);
         break;
     case K_ACTION_SELECT_NEXT:
-    case K_ACTION_SELECT_PREVIOUS: {
-        BHandler* handler = PreferredHandler();
-        if (handler != NULL && handler != this)
-            handler->MessageReceived(message);
+    case K_ACTION_SELECT_PREVIOUS:
+        RouteToFocus(message);
         break;
-    }
     case K_MOVE_TO_TRASH:
         MoveSelectionToTrash();
         break;
@@ -664,8 +778,20 @@ void MyWindow::EmptyTrash() {
 }
 
 void MyWindow::ReportFailure(const char* what, status_t status) {
-    std::snprintf(fLastFailure, sizeof(fLastFailure), "%s: %s", what, strerror_status(status));
+    char text[sizeof(fLastFailure)];
+    std::snprintf(text, sizeof(text), "%s: %s", what, strerror_status(status));
+    ShowFailure(text);
+}
+
+void MyWindow::ShowFailure(const char* text) {
+    std::snprintf(fLastFailure, sizeof(fLastFailure), "%s", text);
     std::fprintf(stderr, "corvane: %s\n", fLastFailure);
     if (fInfo != NULL)
         fInfo->SetStatus(fLastFailure);
+}
+
+void MyWindow::ClearFailure() {
+    fLastFailure[0] = '\0';
+    if (fInfo != NULL)
+        fInfo->SetStatus("");
 }

@@ -272,7 +272,9 @@ KVFS_FileHandler* KVFS_Roster::GetHandler(KPureEntry* entry) {
     return FindHandler(&ref, false);
 }
 
-status_t KVFS_Roster::Launch(const char* signature, entry_ref* ref) {
+status_t KVFS_Roster::Launch(const char* signature, entry_ref* ref, team_id* team) {
+    if (team != nullptr)
+        *team = -1;
     if (ref == nullptr)
         return B_BAD_VALUE;
     if (ref->device < -1) {
@@ -289,7 +291,7 @@ status_t KVFS_Roster::Launch(const char* signature, entry_ref* ref) {
         return B_ERROR;
     BMessage refs(B_REFS_RECEIVED);
     refs.AddRef("refs", ref);
-    return be_roster->Launch(signature, &refs);
+    return be_roster->Launch(signature, &refs, team);
 }
 
 void KVFS_Roster::SetLaunchHook(LaunchHook hook) {

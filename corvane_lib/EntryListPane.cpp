@@ -47,3 +47,28 @@ void KEntryListPane::SetPaneInvocationMessage(BMessage* message) {
 }
 
 void KEntryListPane::SetPaneTarget(BHandler*) {}
+
+namespace {
+
+BView* first_navigable(BView* view) {
+    if ((view->Flags() & B_NAVIGABLE) != 0)
+        return view;
+    for (int32 i = 0; i < view->CountChildren(); i++) {
+        if (BView* found = first_navigable(view->ChildAt(i)); found != nullptr)
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool KEntryListPane::TakeFocus() {
+    BView* view = MainView();
+    if (view == nullptr || view->Window() == nullptr)
+        return false;
+    BView* focus = first_navigable(view);
+    if (focus == nullptr)
+        return false;
+    focus->MakeFocus(true);
+    return true;
+}

@@ -436,11 +436,39 @@ void KOutlineEntryListView::ReceiveDone(BMessage* message) {
     FlushPending();
     int32 error = B_OK;
     entry_ref dir;
+    if (message->FindInt32("error", &error) != B_OK || error == B_OK ||
+        message->FindRef("dir", &dir) != B_OK)
+        return;
     entry_ref shown;
-    if (message->FindInt32("error", &error) == B_OK && error != B_OK &&
-        message->FindRef("dir", &dir) == B_OK && Entry() != nullptr &&
-        Entry()->GetRef(&shown) == B_OK && dir == shown)
+    if (Entry() != nullptr && Entry()->GetRef(&shown) == B_OK && dir == shown) {
         ShowError(error);
+        TellUnreadable(dir, error);
+        return;
+    }
+    // A folder row that could not be read gets its latch back, collapsed
+    // and not listed, so that opening it again tries again.
+    for (const auto& [id, listing] : fListings) {
+        entry_ref folder;
+        if (!listing.wanted || !listing.running || listing.row == nullptr ||
+            listing.folder == nullptr || listing.folder->GetRef(&folder) != B_OK || folder != dir)
+            continue;
+        KDirectoryEntryItem* row = listing.row;
+        BOutlineListView::Collapse(row);
+        RowCollapsed(row);
+        TellUnreadable(dir, error);
+        return;
+    }
+}
+
+void KOutlineEntryListView::TellUnreadable(const entry_ref& folder, status_t error) {
+    // The strip is too narrow for a reason; whoever the list reports to
+    // can show it whole.
+    BMessage notice(K_FOLDER_UNREADABLE);
+    notice.AddRef("refs", &folder);
+    notice.AddInt32("error", error);
+    const BMessenger target = Messenger();
+    if (target.IsValid())
+        target.SendMessage(&notice, static_cast<BHandler*>(nullptr), 0);
 }
 
 void KOutlineEntryListView::ListingEnded(BMessage* message) {
@@ -1250,10 +1278,10 @@ void KOutlineEntryListView::MouseMoved(BPoint where, uint32 transit, const BMess
     KOutlineColumnListView::MouseMoved(where, transit, drag);
 }
 
-void KOutlineEntryListView::ShowError(status_t error) {
-    BString label("cannot read folder: ");
-    label << strerror(error < 0 ? -error : error);
-    fInfoView->SetLabel(label.String());
+void KOutlineEntryListView::ShowError(status_t) {
+    // Short enough for the strip beside its mode icon; the reason goes to
+    // the list's target (TellUnreadable).
+    fInfoView->SetLabel("unreadable");
 }
 
 // --- drawing -------------------------------------------------------------------------------------

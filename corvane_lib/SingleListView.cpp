@@ -1,5 +1,6 @@
 #include "SingleListView.h"
 
+#include <AppDefs.h>
 #include <Font.h>
 #include <Looper.h>
 #include <Message.h>
@@ -49,8 +50,10 @@ KSingleListView::KSingleListView(BRect frame, const char* name, uint32 listFlags
       fList(nullptr), fHeader(nullptr), fTarget(nullptr) {
     BRect bounds = frame;
     bounds.OffsetTo(0, 0);
-    fList = new KOutlineEntryListView(bounds, "dir_list", B_MINI_ICON, listFlags,
-                                      B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, B_WILL_DRAW);
+    // Navigable, so that a click gives it the keyboard and Tab reaches it.
+    fList =
+        new KOutlineEntryListView(bounds, "dir_list", B_MINI_ICON, listFlags,
+                                  B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
     BFont listFont;
     fList->GetFont(&listFont);
     for (const StatColumnLayout& layout : kStatColumns) {
@@ -172,6 +175,16 @@ void KSingleListView::AllAttached() {
     if (KPaneInfoView* info = fList->PaneInfoView(); info != nullptr && Parent() != nullptr)
         info->SetViewColor(Parent()->ViewColor());
     KPackView::AllAttached();
+}
+
+void KSingleListView::MessageReceived(BMessage* message) {
+    // The Edit menu's "Select All" reaches the list as its focus view and
+    // comes up here, since the list itself does not take it.
+    if (message->what == B_SELECT_ALL) {
+        fList->SelectAll();
+        return;
+    }
+    KPackView::MessageReceived(message);
 }
 
 KPaneInfoView* KSingleListView::PaneInfoView() const {

@@ -29,8 +29,10 @@ BMessage* content_message(uint32 what) {
 KThumbnailListView::KThumbnailListView(BRect frame, const char* name, uint32, uint32)
     : KPackView(frame, name, B_FOLLOW_ALL, B_WILL_DRAW, B_NO_BORDER), KEntryListPane("dual"),
       fTree(nullptr), fContents(nullptr) {
-    fTree = new KOutlineEntryListView(BRect(0, 0, 150, 100), "dir_list", B_MINI_ICON, kTreeFlags,
-                                      B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, B_WILL_DRAW);
+    // Navigable like the contents' list: Tab goes from the tree to it.
+    fTree =
+        new KOutlineEntryListView(BRect(0, 0, 150, 100), "dir_list", B_MINI_ICON, kTreeFlags,
+                                  B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
     fTree->SetPaneSelectionMessage(new BMessage(K_SELECT));
     fTree->SetPaneInvocationMessage(new BMessage(K_OPEN));
 

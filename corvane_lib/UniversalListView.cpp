@@ -4,6 +4,7 @@
 #include <Looper.h>
 #include <MenuItem.h>
 #include <Message.h>
+#include <Window.h>
 
 #include <CorvanePrefs.h>
 #include <ListViewSettingMenu.h>
@@ -86,10 +87,16 @@ void KUniversalListView::SetupPane(pane_type type) {
         to->TakeColumnsFrom(from);
     entry_ref folder;
     bool hasFolder = false;
+    bool hadFocus = false;
     if (fInner != nullptr) {
         hasFolder = fInner->GetSelection(&folder, nullptr) == B_OK && folder.name != nullptr;
-        if (BView* old = fInner->MainView(); old != nullptr)
+        if (BView* old = fInner->MainView(); old != nullptr) {
+            // The keyboard stays with the pane when its list is rebuilt.
+            for (BView* view = Window() != nullptr ? Window()->CurrentFocus() : nullptr;
+                 view != nullptr && !hadFocus; view = view->Parent())
+                hadFocus = view == old;
             old->RemoveSelf();
+        }
         fInner.reset();
     }
     fPaneType = buildable(type);
@@ -105,6 +112,8 @@ void KUniversalListView::SetupPane(pane_type type) {
         view->MoveTo(1, 1);
         view->ResizeTo(Bounds().Width() - 1, Bounds().Height() - 1);
     }
+    if (hadFocus)
+        fInner->TakeFocus();
     if (hasFolder)
         fInner->SetDirectory(&folder, false);
 }

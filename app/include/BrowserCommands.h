@@ -18,6 +18,9 @@ constexpr uint32 K_OPEN_REQUESTED = 'kFbl';
 constexpr uint32 K_SET_ENTRY = 'kSet';
 // The selection changed: entry_ref "refs" is the entry to describe.
 constexpr uint32 K_SELECT = 'kSlc';
+// A pane could not list a folder (the one it shows, or one opened in place):
+// entry_ref "refs" is the folder, int32 "error" the reason.
+constexpr uint32 K_FOLDER_UNREADABLE = 'kUnr';
 // Switch panes: int32 "index"; pointer "source" is the menu item to mark.
 constexpr uint32 K_SELECT_PANE = 'kSCP';
 // Save the window settings.

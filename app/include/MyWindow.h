@@ -5,11 +5,18 @@
 // New windows cascade from the saved frame 25 pixels at a time and wrap back
 // to the screen's top-left corner when the next frame would leave the screen.
 // The window routes every browser command itself (MessageReceived); whatever
-// it leaves goes to KAppWindow.
+// it leaves goes to KAppWindow. The shown pane's list holds the keyboard, and
+// the Edit commands go to the focus view. What goes wrong (also later, like a
+// file's opener that fails once started) is told in the status line until the
+// user's next click or key.
 #pragma once
 
 #include <Entry.h>
+#include <OS.h>
 #include <Rect.h>
+
+#include <map>
+#include <string>
 
 #include "AppWindow.h"
 #include "BrowserCommands.h"
@@ -33,6 +40,10 @@ public:
     ~MyWindow() override;
 
     void MessageReceived(BMessage* message) override;
+    // A click or a key clears the failure shown in the status line.
+    void DispatchMessage(BMessage* message, BHandler* handler) override;
+    // The last browser window to quit leaves its frame and pane in the
+    // settings, which the application writes when it quits.
     void Quit() override;
 
     status_t SetDirectory(BEntry* entry, bool useParent, bool force);
@@ -73,17 +84,35 @@ private:
     void BuildViews();
     void BuildMenus();
     void OpenRequest(BMessage* message);
+    // Opens a file with the desktop's program for it; a failure, also one
+    // the program reports when it ends, is shown in the status line.
+    void OpenFile(const entry_ref& ref);
+    void OpenerEnded(BMessage* message);
+    // K_SELECT: the info pane follows the selection (the folder shown when
+    // nothing is selected).
+    void SelectionChanged(BMessage* message);
+    // K_FOLDER_UNREADABLE from a pane.
+    void FolderUnreadable(BMessage* message);
     void SetEntryRequest(BMessage* message);
     void SelectPaneRequest(BMessage* message);
+    // Marks the View menu's item of the pane shown.
+    void MarkShownPane();
     void SavePrefs();
+    // The settings object takes this window's frame and pane.
+    void RememberSettings();
     void Action(BMessage* message);
     void NewEntry(BMessage* message);
     void MoveSelectionToTrash();
     void InvokeAddOn(BMessage* message);
     void EmptyTrash();
     void AddPaneMenu();
+    // Hands an Edit command to the focus view, else to the shown pane's
+    // list (which takes the focus); one the view leaves ends there.
+    void RouteToFocus(BMessage* message);
     // Tells the user, in the status line and on standard error.
     void ReportFailure(const char* what, status_t status);
+    void ShowFailure(const char* text);
+    void ClearFailure();
 
     entry_ref fCurrentFolder;
     entry_ref fSelectedEntry;
@@ -96,4 +125,8 @@ private:
     BMenu* fAddOnsMenu;      // menu bar (through the File menu)
     entry_ref fLastCreated;  // the last entry "New folder" made here
     char fLastFailure[256];
+    bool fRoutingEdit; // an Edit command is with the focus view
+    bool fQuitSeen;    // Quit ran once: the window is no longer counted
+    // Openers started and not ended yet: their team and the file's name.
+    std::map<team_id, std::string> fOpeners;
 };

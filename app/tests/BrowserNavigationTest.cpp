@@ -4,6 +4,7 @@
 #include "BrowserWindowFixture.h"
 
 #include <Entry.h>
+#include <List.h>
 #include <ListItem.h>
 #include <MenuBar.h>
 #include <MenuItem.h>
@@ -22,6 +23,7 @@
 #include "DirectoryEntryItem.h"
 #include "EntryItem.h"
 #include "HeaderView.h"
+#include "KActualEntry.h"
 #include "KContents.h"
 #include "KEncapsuledEntry.h"
 #include "KPureEntry.h"
@@ -35,36 +37,7 @@ using namespace BPrivate::headless;
 
 namespace {
 
-class BrowserNavigationTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        MyWindow::ResetCascade();
-        fFolder.Make("beta.txt", 300);
-        fFolder.Make("Alpha.txt", 10);
-        fFolder.Make("gamma.txt", 20);
-        fFolder.Make("sub/");
-        fFolder.Make("sub/inner.txt", 1);
-    }
-
-    // The frame of a visible row on the screen.
-    BRect RowOnScreen(ShownBrowser& window, const char* name) {
-        BRect frame;
-        window.Locked([&] {
-            KOutlineEntryListView* list = window.List();
-            ASSERT_NE(list, nullptr);
-            for (int32 i = 0; i < list->CountItems(); i++) {
-                auto* row = dynamic_cast<KEntryItem*>(list->ItemAt(i));
-                if (row != nullptr && strcmp(row->Name(), name) == 0)
-                    frame = list->ConvertToScreen(list->ItemFrame(i));
-            }
-        });
-        return frame;
-    }
-
-    FixtureFolder fFolder;
-};
-
-const std::vector<std::string> kSorted = {"Alpha.txt", "beta.txt", "gamma.txt", "sub"};
+class BrowserNavigationTest : public SampleFolderTest {};
 
 TEST_F(BrowserNavigationTest, OpensAFolderWithItsRowsInNameOrder) {
     ShownBrowser window(fFolder.Path().c_str());
@@ -130,7 +103,7 @@ TEST_F(BrowserNavigationTest, FoldersExpandInPlace) {
 TEST_F(BrowserNavigationTest, DoubleClickOpensAFolder) {
     ShownBrowser window(fFolder.Path().c_str());
     ASSERT_TRUE(window.WaitRows(kSorted));
-    const BRect row = RowOnScreen(window, "sub");
+    const BRect row = window.RowOnScreen("sub");
     ASSERT_TRUE(row.IsValid());
     Click(BPoint(row.left + 60, (row.top + row.bottom) / 2), B_PRIMARY_MOUSE_BUTTON, 2);
     ASSERT_EQ(WaitForIdle(kTimeout), B_OK);
@@ -463,6 +436,74 @@ TEST_F(BrowserNavigationTest, ATrashFailureIsReported) {
             << window->LastFailure();
     });
     EXPECT_TRUE(std::filesystem::exists(fFolder.Path()));
+}
+
+// A folder of a virtual volume that cannot be read.
+class UnreadableFolder : public VirtualFolder {
+public:
+    status_t Explore(KContents*) override { return B_PERMISSION_DENIED; }
+};
+
+// A folder that cannot be read is named, with the reason, in the window's
+// status line; the next thing the user does clears it.
+TEST_F(BrowserNavigationTest, AnUnreadableFolderIsReportedUntilTheUserMovesOn) {
+    ShownBrowser window(fFolder.Path().c_str());
+    ASSERT_TRUE(window.WaitRows(kSorted));
+    KEncapsuledEntry locked(new UnreadableFolder());
+    window.Locked([&] { EXPECT_EQ(window->SetDirectory(locked.Entry(), false), B_OK); });
+    EXPECT_TRUE(window.WaitFor([&] {
+        return std::string(window->LastFailure()) ==
+               "Cannot read folder \"remote\": " +
+                   std::string(strerror_status(B_PERMISSION_DENIED));
+    })) << window->LastFailure();
+    // Opening another folder clears it.
+    BMessage open(K_OPEN);
+    entry_ref folder = fFolder.Ref();
+    open.AddRef("refs", &folder);
+    window.Post(&open);
+    EXPECT_TRUE(window.WaitRows(kSorted));
+    window.Locked([&] { EXPECT_STREQ(window->LastFailure(), ""); });
+}
+
+// A folder opened in place (its latch) that cannot be read: the status line
+// says which and why; selecting clears it, and with nothing selected the
+// window describes the folder shown, not the entry selected last.
+TEST_F(BrowserNavigationTest, AFolderOpenedInPlaceThatCannotBeReadIsReported) {
+    ShownBrowser window(fFolder.Path().c_str());
+    ASSERT_TRUE(window.WaitRows(kSorted));
+    FixtureFolder elsewhere;
+    elsewhere.Make("ghost/");
+    entry_ref ghostRef = elsewhere.Ref("ghost");
+    KEncapsuledEntry ghost(new KActualEntry(&ghostRef));
+    std::filesystem::remove(elsewhere.PathOf("ghost"));
+    window.Locked([&] {
+        KOutlineEntryListView* list = window.List();
+        BList batch;
+        auto* row = new KDirectoryEntryItem(&ghostRef, ghost.Entry(), B_MINI_ICON, 0);
+        batch.AddItem(row);
+        list->AddEntryItemList(&batch, nullptr);
+        list->Expand(row);
+        row->ListDirectory(list);
+    });
+    EXPECT_TRUE(window.WaitFor([&] {
+        return std::string(window->LastFailure()).find("Cannot read folder \"ghost\"") == 0;
+    })) << window->LastFailure();
+
+    const BRect gammaRow = window.RowOnScreen("gamma.txt");
+    ASSERT_TRUE(gammaRow.IsValid());
+    Click(BPoint(gammaRow.left + 60, (gammaRow.top + gammaRow.bottom) / 2));
+    ASSERT_EQ(WaitForIdle(kTimeout), B_OK);
+    window.Sync();
+    window.Locked([&] {
+        EXPECT_STREQ(window->LastFailure(), "");
+        EXPECT_EQ(window->SelectedEntry(), fFolder.Ref("gamma.txt"));
+    });
+    // A click below the last row leaves nothing selected.
+    const BRect lastRow = window.RowOnScreen("sub");
+    Click(BPoint(lastRow.left + 60, lastRow.bottom + 40));
+    ASSERT_EQ(WaitForIdle(kTimeout), B_OK);
+    window.Sync();
+    window.Locked([&] { EXPECT_EQ(window->SelectedEntry(), fFolder.Ref()); });
 }
 
 } // namespace

@@ -11,9 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "BrowserCommands.h"
+#include "CorvanePrefs.h"
 #include "EntryItem.h"
 #include "MyWindow.h"
 #include "OutlineEntryListView.h"
@@ -147,6 +150,40 @@ BPoint ShownBrowser::OnScreen(const char* viewName, BPoint where) {
             point = view->ConvertToScreen(where);
     });
     return point;
+}
+
+BRect ShownBrowser::RowOnScreen(const char* name) {
+    BRect frame;
+    Locked([&] {
+        KOutlineEntryListView* list = List();
+        for (int32 i = 0; list != nullptr && i < list->CountItems(); i++) {
+            auto* row = dynamic_cast<KEntryItem*>(list->ItemAt(i));
+            if (row != nullptr && strcmp(row->Name(), name) == 0)
+                frame = list->ConvertToScreen(list->ItemFrame(i));
+        }
+    });
+    return frame;
+}
+
+const std::vector<std::string> SampleFolderTest::kSorted = {"Alpha.txt", "beta.txt", "gamma.txt",
+                                                            "sub"};
+
+void SampleFolderTest::SetUp() {
+    MyWindow::ResetCascade();
+    main_prefs->SetWindowFrame(KCorvanePrefs::DefaultWindowFrame());
+    main_prefs->SetViewMode(0);
+    fFolder.Make("beta.txt", 300);
+    fFolder.Make("Alpha.txt", 10);
+    fFolder.Make("gamma.txt", 20);
+    fFolder.Make("sub/");
+    fFolder.Make("sub/inner.txt", 1);
+}
+
+void PostOpen(ShownBrowser& window, const FixtureFolder& folder, const std::string& relative) {
+    BMessage open(K_OPEN);
+    entry_ref ref = folder.Ref(relative);
+    open.AddRef("refs", &ref);
+    window.Post(&open);
 }
 
 } // namespace browser_test

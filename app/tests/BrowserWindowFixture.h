@@ -5,6 +5,9 @@
 
 #include <Entry.h>
 #include <Point.h>
+#include <Rect.h>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -58,9 +61,28 @@ public:
     bool WaitFor(const std::function<bool()>& condition);
     // A point of a view (its own coordinates) on the screen.
     BPoint OnScreen(const char* viewName, BPoint where);
+    // The frame on the screen of the visible row of that name; invalid when
+    // there is none.
+    BRect RowOnScreen(const char* name);
 
 private:
     MyWindow* fWindow; // owned until quit
 };
+
+// A test over a sample folder (Alpha.txt, beta.txt, gamma.txt and sub/ with
+// inner.txt), starting from the default settings: the last window of a test
+// leaves its frame and pane in them.
+class SampleFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // The sample folder's rows, sorted by name.
+    static const std::vector<std::string> kSorted;
+
+    FixtureFolder fFolder;
+};
+
+// Posts a K_OPEN of that entry of the folder to the window.
+void PostOpen(ShownBrowser& window, const FixtureFolder& folder, const std::string& relative);
 
 } // namespace browser_test

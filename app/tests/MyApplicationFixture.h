@@ -34,6 +34,9 @@ public:
     void MessageReceived(BMessage* message) override;
     void Quit() override;
 
+    // The windows it opened and has not closed yet (borrowed).
+    const std::vector<BWindow*>& Windows() const { return fWindows; }
+
 protected:
     void WindowOpened(BWindow* window) override;
 

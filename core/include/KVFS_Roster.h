@@ -97,8 +97,10 @@ public:
 
     // Opens a reference with the application of that signature: through
     // the launch hook for a virtual volume, B_ERROR for device -1, the
-    // platform roster for a real file.
-    status_t Launch(const char* signature, entry_ref* ref);
+    // platform roster for a real file. team (when given) gets the team of a
+    // program the platform roster started, else -1, so the caller can hear
+    // of its end (BRoster::StartWatching).
+    status_t Launch(const char* signature, entry_ref* ref, team_id* team = nullptr);
     void SetLaunchHook(LaunchHook hook);
 
     // The number of device numbers handed out (at most kMaxVolumes).

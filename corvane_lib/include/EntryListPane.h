@@ -68,6 +68,11 @@ public:
     // Handler of those messages, not owned.
     virtual void SetPaneTarget(BHandler* target);
 
+    // Gives the keyboard focus to the pane's first navigable view (its
+    // list), so the keys and the Edit commands reach it. false when the
+    // pane is not in a window or has no navigable view.
+    bool TakeFocus();
+
     const char* Name() const { return fName.c_str(); }
 
 private:

@@ -187,6 +187,9 @@ private:
     void SelectRelative(BMessage* message, bool next);
     void ChangeIconSize(BMessage* message);
     void ShowError(status_t error);
+    // Tells the list's target (K_FOLDER_UNREADABLE) that folder, the one
+    // shown or a row's, could not be listed.
+    void TellUnreadable(const entry_ref& folder, status_t error);
     // True while rows of the shown folder are still to come.
     bool TopListingRunning() const;
     // Selects row when it was asked for before it was listed.

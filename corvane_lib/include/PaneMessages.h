@@ -20,5 +20,8 @@ constexpr int32 K_VIEW_PREFS_RESTORE = 1;
 //   K_SELECT 'kSlc': entry_ref "refs", bool "content" (from the dual pane's
 //     contents);
 //   K_OPEN 'kOpn': entry_ref "refs";
-//   K_OPEN_REQUESTED 'kFbl': entry_ref "refs", bool "content".
-static_assert(K_SELECT == 'kSlc' && K_OPEN == 'kOpn' && K_OPEN_REQUESTED == 'kFbl');
+//   K_OPEN_REQUESTED 'kFbl': entry_ref "refs", bool "content";
+//   K_FOLDER_UNREADABLE 'kUnr': entry_ref "refs", int32 "error" (sent by a
+//     list to its target when a folder cannot be listed).
+static_assert(K_SELECT == 'kSlc' && K_OPEN == 'kOpn' && K_OPEN_REQUESTED == 'kFbl' &&
+              K_FOLDER_UNREADABLE == 'kUnr');

@@ -34,6 +34,8 @@ public:
     void SetPaneTarget(BHandler* target) override;
 
     void AllAttached() override;
+    // Takes "Select All" for its list.
+    void MessageReceived(BMessage* message) override;
 
     // Takes over another list pane's columns as the user left them (order,
     // widths, which are shown, the sort column and its order) and its icon

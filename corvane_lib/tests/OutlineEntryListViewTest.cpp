@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -459,10 +460,90 @@ TEST_F(OutlineListTest, UnreadableFolderSaysSoInTheInfoView) {
     ASSERT_TRUE(window.Settle());
     window.Locked([&] {
         const std::string label = window.List()->PaneInfoView()->Label();
-        EXPECT_NE(label.find("cannot read"), std::string::npos) << label;
+        EXPECT_EQ(label, "unreadable");
     });
     EXPECT_TRUE(window.Rows().empty());
     entry->Release();
+}
+
+// Receives what a list tells its target, on a looper of its own.
+class TargetCatcher : public BLooper {
+public:
+    TargetCatcher() : BLooper("target") {}
+    void MessageReceived(BMessage* message) override {
+        std::lock_guard<std::mutex> lock(fLock);
+        fGot.push_back(*message);
+    }
+    std::vector<BMessage> Got(uint32 what) {
+        std::lock_guard<std::mutex> lock(fLock);
+        std::vector<BMessage> got;
+        for (const BMessage& message : fGot)
+            if (message.what == what)
+                got.push_back(message);
+        return got;
+    }
+
+private:
+    std::mutex fLock;
+    std::vector<BMessage> fGot; // guarded by fLock
+};
+
+// A folder row whose listing fails keeps its latch, collapsed, and tries
+// again when it is opened again; the list's target hears why.
+TEST_F(OutlineListTest, AFolderRowThatCannotBeListedKeepsItsLatch) {
+    Scratch folder("unreadable_row");
+    folder.Make({"file"});
+    Scratch elsewhere("unreadable_row_elsewhere");
+    elsewhere.Make({"ghost/"});
+    entry_ref ghostRef = elsewhere.Ref("ghost");
+    auto* ghost = new KActualEntry(&ghostRef);
+    ghost->Acquire();
+    fs::remove(elsewhere.Sub("ghost"));
+
+    auto* target = new TargetCatcher;
+    target->Run();
+    ListWindow window(K_LIST_OUTLINE);
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    KDirectoryEntryItem* row = nullptr;
+    window.Locked([&] {
+        KOutlineEntryListView* list = window.List();
+        list->SetTarget(BMessenger(target));
+        BList batch;
+        row = new KDirectoryEntryItem(&ghostRef, ghost, B_MINI_ICON, 0);
+        batch.AddItem(row);
+        list->AddEntryItemList(&batch, nullptr);
+        ASSERT_GT(list->CountItemsUnder(row, true), 0) << "an unlisted folder has its latch";
+        list->Expand(row);
+        row->ListDirectory(list);
+    });
+    ASSERT_TRUE(window.Settle());
+    window.Sync();
+    ASSERT_TRUE(WaitUntil([&] { return !target->Got(K_FOLDER_UNREADABLE).empty(); }));
+    window.Locked([&] {
+        KOutlineEntryListView* list = window.List();
+        EXPECT_FALSE(row->IsExpanded());
+        EXPECT_FALSE(row->Explored());
+        EXPECT_GT(list->CountItemsUnder(row, true), 0) << "the latch stays";
+        // The shown folder itself is fine.
+        EXPECT_STREQ(list->PaneInfoView()->Label(), "2 items");
+    });
+    const BMessage told = target->Got(K_FOLDER_UNREADABLE).front();
+    entry_ref ref;
+    EXPECT_EQ(told.FindRef("refs", &ref), B_OK);
+    EXPECT_EQ(ref, ghostRef);
+    EXPECT_NE(told.GetInt32("error", B_OK), B_OK);
+
+    // Once it can be read, opening it again lists it.
+    elsewhere.Make({"ghost/", "ghost/inside"});
+    window.Locked([&] {
+        window.List()->Expand(row);
+        row->ListDirectory(window.List());
+    });
+    ASSERT_TRUE(window.Settle());
+    EXPECT_EQ(window.Rows(), (std::vector<std::string>{"file", "ghost", ".inside"}));
+    ghost->Release();
+    target->Lock();
+    target->Quit();
 }
 
 // --- selection commands --------------------------------------------------------------------------

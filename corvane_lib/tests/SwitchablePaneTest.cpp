@@ -2,9 +2,12 @@
 // layout, forwarding, pane switches, and view settings saved and restored
 // by folder name.
 
+#include <AppDefs.h>
 #include <CorvanePrefs.h>
 #include <Entry.h>
 #include <Font.h>
+#include <KActualEntry.h>
+#include <KEncapsuledEntry.h>
 #include <ListViewSettingMenu.h>
 #include <Menu.h>
 #include <MenuItem.h>
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -602,6 +606,106 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusRow{"both_fail", B_NO_MEMORY, true, B_NO_MEMORY},
                       StatusRow{"two_errors_not_summed", B_ERROR, true, B_ERROR}),
     [](const ::testing::TestParamInfo<StatusRow>& info) { return std::string(info.param.name); });
+
+// The list takes the keyboard (it is navigable) and keeps it when the
+// status strip rebuilds the pane as another kind.
+TEST(UniversalListView, TheListKeepsTheKeyboardAcrossASwitch) {
+    Scratch folder("universal_focus");
+    folder.Make({"a", "b"});
+    Switchable s(K_LIST_PANE);
+    s.Show(folder.Ref());
+    s.window.Locked([&] {
+        KOutlineEntryListView* list = list_of(s.pane);
+        EXPECT_NE(list->Flags() & B_NAVIGABLE, 0u);
+        list->MakeFocus(true);
+        EXPECT_EQ(s.window.Window()->CurrentFocus(), list);
+    });
+    BMessage command(K_SET_PANE_TYPE);
+    command.AddInt32("pane_type", K_OUTLINE_LIST_PANE);
+    s.Command(command);
+    s.window.Locked([&] {
+        ASSERT_EQ(s.pane->PaneType(), K_OUTLINE_LIST_PANE);
+        EXPECT_EQ(s.window.Window()->CurrentFocus(), list_of(s.pane));
+    });
+    // A pane that did not have the keyboard does not take it.
+    s.window.Locked([&] { list_of(s.pane)->MakeFocus(false); });
+    command.ReplaceInt32("pane_type", K_LIST_PANE);
+    s.Command(command);
+    s.window.Locked([&] { EXPECT_EQ(s.window.Window()->CurrentFocus(), nullptr); });
+}
+
+struct SelectAllRow {
+    const char* name;
+    uint32 flags;
+    std::vector<std::string> selected;
+};
+
+class SelectAllTest : public ::testing::TestWithParam<SelectAllRow> {};
+
+// "Select All" reaches the list as the window's focus view; the pane takes
+// it for the list.
+TEST_P(SelectAllTest, SelectsEveryRowOfAMultipleSelectionList) {
+    Scratch folder(std::string("select_all_") + GetParam().name);
+    folder.Make({"a", "b", "c"});
+    Switchable s(K_LIST_PANE, GetParam().flags);
+    s.Show(folder.Ref());
+    s.window.Locked([&] {
+        BMessage all(B_SELECT_ALL);
+        EXPECT_EQ(s.window.Window()->PostMessage(&all, list_of(s.pane)), B_OK);
+    });
+    s.window.Sync();
+    s.window.Locked([&] {
+        entry_ref dir;
+        BMessage selected;
+        EXPECT_EQ(s.pane->GetSelection(&dir, &selected), B_OK);
+        EXPECT_EQ(RefNames(selected), GetParam().selected);
+        EXPECT_TRUE(s.window.Window()->Received(B_SELECT_ALL).empty()) << "taken, not passed on";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SingleListView, SelectAllTest,
+    ::testing::Values(SelectAllRow{"multiple", kWindowListFlags, {"a", "b", "c"}},
+                      SelectAllRow{"single", kWindowListFlags & ~K_LIST_MULTIPLE_SELECTION, {}}),
+    [](const ::testing::TestParamInfo<SelectAllRow>& info) {
+        return std::string(info.param.name);
+    });
+
+// A folder that cannot be listed: the strip says so in words that fit it
+// beside its mode icon, and the pane's target hears which folder and why.
+TEST(SingleListView, AnUnreadableFolderIsToldWhole) {
+    Scratch folder("single_unreadable");
+    folder.Make({"gone/"});
+    entry_ref gone = folder.Ref("gone");
+    KEncapsuledEntry entry(new KActualEntry(&gone));
+    std::filesystem::remove(folder.Sub("gone"));
+    Switchable s(K_LIST_PANE);
+    s.window.Locked([&] {
+        s.pane->SetPaneTarget(s.window.Window());
+        EXPECT_EQ(s.pane->SetDirectory(entry.Entry(), false), B_OK);
+    });
+    s.Settle();
+    s.window.Sync();
+    s.window.Locked([&] {
+        KPaneInfoView* info = s.pane->PaneInfoView();
+        ASSERT_NE(info, nullptr);
+        ASSERT_TRUE(info->HasViewModeIcon());
+        const std::string label = info->Label();
+        EXPECT_EQ(label, "unreadable");
+        // The label starts 2 pixels in; the icon takes a square of the
+        // strip's height at its right end.
+        const BRect bounds = info->Bounds();
+        EXPECT_LE(info->StringWidth(label.c_str()), bounds.Width() - bounds.Height() - 1)
+            << label << " is cut off under the mode icon";
+
+        const std::vector<BMessage> told = s.window.Window()->Received(K_FOLDER_UNREADABLE);
+        ASSERT_EQ(told.size(), 1u);
+        entry_ref ref;
+        EXPECT_EQ(told[0].FindRef("refs", &ref), B_OK);
+        EXPECT_EQ(ref, gone);
+        EXPECT_EQ(told[0].GetInt32("error", B_OK), B_ENTRY_NOT_FOUND);
+    });
+}
 
 TEST(UniversalListView, PreferredSizeAndName) {
     KUniversalListView pane(BRect(0, 0, 10, 10), "u", K_LIST_PANE, 0, B_FOLLOW_ALL, 0);

@@ -1,6 +1,5 @@
 #include "ChildReaper.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -48,12 +47,24 @@ ChildReaper& ChildReaper::Default() {
     return reaper;
 }
 
-void ChildReaper::Adopt(pid_t child) {
+int ChildReaper::ExitStatusOf(int waitStatus) {
+    if (WIFEXITED(waitStatus))
+        return WEXITSTATUS(waitStatus);
+    if (WIFSIGNALED(waitStatus))
+        return 128 + WTERMSIG(waitStatus);
+    return 0;
+}
+
+void ChildReaper::Adopt(pid_t child, ExitHandler ended) {
     // A child that already ended is reaped here and needs no watching.
-    if (waitpid(child, nullptr, WNOHANG) == child)
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) {
+        if (ended)
+            ended(child, ExitStatusOf(status));
         return;
+    }
     std::lock_guard<std::mutex> lock(fLock);
-    fChildren.push_back({child, open_pidfd(child)});
+    fChildren.push_back({child, open_pidfd(child), std::move(ended)});
     if (!fThread.joinable())
         fThread = std::thread([this] { Run(); });
     Wake();
@@ -93,18 +104,31 @@ void ChildReaper::Run() {
             uint64_t count;
             [[maybe_unused]] ssize_t ignored = read(fWakeFd, &count, sizeof(count));
         }
-        std::lock_guard<std::mutex> lock(fLock);
-        fChildren.erase(std::remove_if(fChildren.begin(), fChildren.end(),
-                                       [](const Child& child) {
-                                           const pid_t done = waitpid(child.pid, nullptr, WNOHANG);
-                                           if (done == 0)
-                                               return false;
-                                           // Reaped, or no longer ours (ECHILD).
-                                           if (child.pidfd >= 0)
-                                               close(child.pidfd);
-                                           return true;
-                                       }),
-                        fChildren.end());
+        // Handlers are told after the lock is let go: one may send a
+        // message to a window whose thread is adopting a child right now.
+        std::vector<std::pair<Child, int>> ended;
+        {
+            std::lock_guard<std::mutex> lock(fLock);
+            std::vector<Child> running;
+            running.reserve(fChildren.size());
+            for (Child& child : fChildren) {
+                int status = 0;
+                const pid_t done = waitpid(child.pid, &status, WNOHANG);
+                if (done == 0) {
+                    running.push_back(std::move(child));
+                    continue;
+                }
+                // Reaped, or no longer ours (ECHILD: nothing to tell).
+                if (child.pidfd >= 0)
+                    close(child.pidfd);
+                child.pidfd = -1;
+                if (done == child.pid && child.ended)
+                    ended.emplace_back(std::move(child), ExitStatusOf(status));
+            }
+            fChildren.swap(running);
+        }
+        for (const auto& [child, status] : ended)
+            child.ended(child.pid, status);
     }
 }
 

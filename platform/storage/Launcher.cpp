@@ -1,7 +1,5 @@
 #include "Launcher.h"
 
-#include "ChildReaper.h"
-
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -42,7 +40,8 @@ struct SpawnSetup {
 
 } // namespace
 
-status_t Launcher::Spawn(const std::vector<std::string>& argv, team_id* team) {
+status_t Launcher::Spawn(const std::vector<std::string>& argv, team_id* team,
+                         ChildReaper::ExitHandler ended) {
     if (argv.empty() || argv[0].empty())
         return B_BAD_VALUE;
     SpawnHook hook;
@@ -94,7 +93,7 @@ status_t Launcher::Spawn(const std::vector<std::string>& argv, team_id* team) {
             return B_LAUNCH_FAILED_EXECUTABLE;
         return B_LAUNCH_FAILED;
     }
-    ChildReaper::Default().Adopt(pid);
+    ChildReaper::Default().Adopt(pid, std::move(ended));
     if (team != nullptr)
         *team = static_cast<team_id>(pid);
     return B_OK;

@@ -11,8 +11,10 @@
 #include "MimeDatabase.h"
 #include "RecentList.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <sstream>
 #include <strings.h>
 #include <sys/stat.h>
@@ -150,12 +152,49 @@ status_t add_args(int argc, const char* const* args, Known kind, Targets* target
     return B_OK;
 }
 
+// Who hears of the end of the programs the roster starts. Never deleted:
+// the reaper's thread may tell of an end while the process exits.
+struct QuitWatchers {
+    std::mutex lock;
+    std::vector<BMessenger> targets; // guarded by lock
+};
+
+QuitWatchers& quit_watchers() {
+    static QuitWatchers* const watchers = new QuitWatchers;
+    return *watchers;
+}
+
+// A notice never holds up the reaper for long: a window too busy to take
+// it within this time misses it.
+constexpr bigtime_t kQuitNoticeTimeout = 1000000;
+
+void tell_quit(pid_t child, int exitStatus) {
+    std::vector<BMessenger> targets;
+    {
+        QuitWatchers& watchers = quit_watchers();
+        std::lock_guard<std::mutex> lock(watchers.lock);
+        targets = watchers.targets;
+    }
+    if (targets.empty())
+        return;
+    BMessage notice(B_SOME_APP_QUIT);
+    notice.AddInt32("be:team", static_cast<int32>(child));
+    notice.AddInt32("be:exit_status", exitStatus);
+    for (const BMessenger& target : targets)
+        target.SendMessage(&notice, static_cast<BHandler*>(nullptr), kQuitNoticeTimeout);
+}
+
+// Every program the roster starts: its end is told to the watchers.
+status_t spawn_program(const std::vector<std::string>& argv, team_id* team) {
+    return Launcher::Spawn(argv, team, &tell_quit);
+}
+
 status_t spawn_each(const char* program, const std::vector<std::string>& items, team_id* team) {
     status_t result = B_OK;
     for (const std::string& item : items) {
         if (item.empty() || item[0] == '-')
             return B_BAD_VALUE;
-        result = Launcher::Spawn({program, item}, team);
+        result = spawn_program({program, item}, team);
         if (result != B_OK)
             return result;
     }
@@ -199,7 +238,7 @@ status_t launch_known(Known kind, const Targets& targets, team_id* team) {
         if (!targets.urls.empty())
             return B_BAD_VALUE;
         argv.insert(argv.end(), targets.mailto.begin(), targets.mailto.end());
-        return Launcher::Spawn(argv, team);
+        return spawn_program(argv, team);
     }
     case Known::None:
         break;
@@ -244,7 +283,7 @@ status_t launch_desktop_entry(const DesktopEntry& entry, const Targets& targets,
     if (entry.type == "Link") {
         if (!has_scheme(entry.url) || entry.url[0] == '-')
             return B_LAUNCH_FAILED_EXECUTABLE;
-        return Launcher::Spawn({"xdg-open", entry.url}, team);
+        return spawn_program({"xdg-open", entry.url}, team);
     }
     std::vector<std::string> files = targets.files;
     files.insert(files.end(), targets.urls.begin(), targets.urls.end());
@@ -253,7 +292,7 @@ status_t launch_desktop_entry(const DesktopEntry& entry, const Targets& targets,
     if (status != B_OK)
         return status == B_BAD_VALUE ? B_BAD_VALUE : B_LAUNCH_FAILED_EXECUTABLE;
     for (const std::vector<std::string>& argv : commands)
-        if ((status = Launcher::Spawn(argv, team)) != B_OK)
+        if ((status = spawn_program(argv, team)) != B_OK)
             return status;
     return B_OK;
 }
@@ -308,7 +347,7 @@ status_t launch_app_file(const std::string& path, const Targets& targets, team_i
         argv.insert(argv.end(), targets.files.begin(), targets.files.end());
         argv.insert(argv.end(), targets.urls.begin(), targets.urls.end());
     }
-    return Launcher::Spawn(argv, team);
+    return spawn_program(argv, team);
 }
 
 // Where a signature's program is: a desktop entry or the MIME database's hint.
@@ -608,6 +647,34 @@ status_t BRoster::Launch(const entry_ref* ref, int argc, const char* const* args
     if (status_t status = add_args(argc, args, Known::None, &targets); status != B_OK)
         return status;
     return launch_ref(ref, targets, appTeam);
+}
+
+status_t BRoster::StartWatching(BMessenger target, uint32 eventMask) const {
+    if (!target.IsValid())
+        return B_BAD_VALUE;
+    if ((eventMask & B_REQUEST_QUIT) == 0) {
+        // Nothing left to watch for this target.
+        StopWatching(target);
+        return B_OK;
+    }
+    QuitWatchers& watchers = quit_watchers();
+    std::lock_guard<std::mutex> lock(watchers.lock);
+    // Targets that are gone are dropped here, so the list stays short.
+    std::erase_if(watchers.targets, [](const BMessenger& other) { return !other.IsValid(); });
+    if (std::find(watchers.targets.begin(), watchers.targets.end(), target) ==
+        watchers.targets.end())
+        watchers.targets.push_back(target);
+    return B_OK;
+}
+
+status_t BRoster::StopWatching(BMessenger target) const {
+    QuitWatchers& watchers = quit_watchers();
+    std::lock_guard<std::mutex> lock(watchers.lock);
+    const auto found = std::find(watchers.targets.begin(), watchers.targets.end(), target);
+    if (found == watchers.targets.end())
+        return B_BAD_VALUE;
+    watchers.targets.erase(found);
+    return B_OK;
 }
 
 void BRoster::AddToRecentFolders(const entry_ref* folder, const char* appSig) const {

@@ -8,19 +8,32 @@
 // into the MIME database (preferred application, application hint); it is
 // never taken as a command or a path. Programs start with posix_spawn, never
 // through a shell, with stdin from /dev/null, in a session of their own, and
-// are reaped when they end. Arguments that a program could read as options
-// are refused: files are passed as absolute paths, URLs must have a scheme.
+// are reaped when they end; watchers hear how each one ended, so a program
+// that fails after it started is not taken for a success. Arguments that a program could read as
+// options are refused: files are passed as absolute paths, URLs must have a scheme.
 //
 // The argc/args forms take a main()-style vector: args[0] names the program
 // and is not passed on.
 #pragma once
 
 #include <Application.h>
+#include <Messenger.h>
 #include <Mime.h>
 #include <StorageDefs.h>
 
 class BMessage;
 struct entry_ref;
+
+// What BRoster::StartWatching can watch: the end of the programs the roster
+// started.
+enum : uint32 {
+    B_REQUEST_QUIT = 0x00000002,
+};
+
+// Sent to the watchers when a program the roster started has ended: int32
+// "be:team" (the team its launch gave) and int32 "be:exit_status" (its exit
+// code, or 128 + the number of the signal that ended it).
+constexpr uint32 B_SOME_APP_QUIT = 'BRAQ';
 
 // Well-known signatures.
 #define B_TRACKER_APP_SIGNATURE "application/x-vnd.Be-TRAK"
@@ -65,6 +78,13 @@ public:
                     team_id* appTeam = NULL) const;
     status_t Launch(const entry_ref* ref, int argc, const char* const* args,
                     team_id* appTeam = NULL) const;
+
+    // Watching: target gets B_SOME_APP_QUIT for every program the roster
+    // starts from then on, until StopWatching. A target is kept once however
+    // often it is given. B_BAD_VALUE for an invalid target, or for
+    // StopWatching of a target not watching.
+    status_t StartWatching(BMessenger target, uint32 eventMask = B_REQUEST_QUIT) const;
+    status_t StopWatching(BMessenger target) const;
 
     // Recent folders and documents: newest first, no duplicates, bounded.
     // Refs of entries that no longer exist are left out. The lists are fields

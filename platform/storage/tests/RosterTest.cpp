@@ -1,6 +1,8 @@
 #include <Application.h>
 #include <Entry.h>
+#include <Looper.h>
 #include <Message.h>
+#include <Messenger.h>
 #include <MimeType.h>
 #include <Node.h>
 #include <NodeInfo.h>
@@ -11,10 +13,12 @@
 #include "StorageScratchFixture.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -288,6 +292,91 @@ TEST_F(RosterTest, RealSpawnIsDetachedAndReaped) {
     EXPECT_EQ(BPrivate::Launcher::Spawn({At("no-such-program")}), B_LAUNCH_FAILED_APP_NOT_FOUND);
     EXPECT_EQ(BPrivate::Launcher::Spawn({}), B_BAD_VALUE);
 }
+
+// Collects the roster's notices of ended programs on a looper of its own.
+class QuitCatcher : public BLooper {
+public:
+    QuitCatcher() : BLooper("quit catcher") {}
+
+    void MessageReceived(BMessage* message) override {
+        if (message->what != B_SOME_APP_QUIT) {
+            BLooper::MessageReceived(message);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(fLock);
+        fEnded[message->GetInt32("be:team", -1)] = message->GetInt32("be:exit_status", -1);
+        fChanged.notify_all();
+    }
+
+    // The exit status told for team; -1 when nothing came in time.
+    int32 WaitFor(team_id team) {
+        std::unique_lock<std::mutex> lock(fLock);
+        fChanged.wait_for(lock, std::chrono::seconds(20), [&] { return fEnded.count(team) > 0; });
+        return fEnded.count(team) > 0 ? fEnded[team] : -1;
+    }
+
+    bool Heard(team_id team) {
+        std::lock_guard<std::mutex> lock(fLock);
+        return fEnded.count(team) > 0;
+    }
+
+private:
+    std::mutex fLock;
+    std::condition_variable fChanged;
+    std::map<int32, int32> fEnded; // guarded by fLock
+};
+
+struct EndCase {
+    const char* name;
+    const char* script;
+    int32 status;
+};
+
+class RosterEndTest : public RosterTest, public ::testing::WithParamInterface<EndCase> {};
+
+// How a program the roster started ended reaches whoever watches: so a
+// launch that fails after it started is not taken for a success.
+TEST_P(RosterEndTest, WatchersHearHowAProgramEnded) {
+    BPrivate::Launcher::SetSpawnHookForTesting(nullptr);
+    auto* catcher = new QuitCatcher;
+    catcher->Run();
+    const BMessenger target(catcher);
+    ASSERT_EQ(be_roster->StartWatching(target), B_OK);
+    // Given twice, it is told once.
+    ASSERT_EQ(be_roster->StartWatching(target), B_OK);
+
+    const std::string program =
+        MakeExecutable(GetParam().name, std::string("#!/bin/sh\n") + GetParam().script + "\n");
+    entry_ref ref = RefOf(program);
+    const char* args[] = {GetParam().name};
+    team_id team = -1;
+    ASSERT_EQ(be_roster->Launch(&ref, 1, args, &team), B_OK);
+    ASSERT_GT(team, 0);
+    EXPECT_EQ(catcher->WaitFor(team), GetParam().status);
+
+    // Nothing is told after StopWatching.
+    EXPECT_EQ(be_roster->StopWatching(target), B_OK);
+    EXPECT_EQ(be_roster->StopWatching(target), B_BAD_VALUE);
+    team_id later = -1;
+    ASSERT_EQ(be_roster->Launch(&ref, 1, args, &later), B_OK);
+    const std::string proc = "/proc/" + std::to_string(later);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Exists(proc) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(catcher->Heard(later));
+
+    EXPECT_EQ(be_roster->StartWatching(BMessenger()), B_BAD_VALUE);
+    catcher->Lock();
+    catcher->Quit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RosterEndTest,
+                         ::testing::Values(EndCase{"success", "exit 0", 0},
+                                           EndCase{"failure", "exit 4", 4},
+                                           EndCase{"signal", "kill -9 $$", 128 + 9}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(RosterTest, RecentFoldersNewestFirstWithoutDuplicates) {
     std::vector<std::string> folders;
