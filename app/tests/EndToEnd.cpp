@@ -57,6 +57,24 @@ std::string FileName(std::string label) {
 
 } // namespace
 
+bool SameNames(const std::vector<Ink>& a, const std::vector<Ink>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++) {
+        if (!SameInk(a[i], b[i]))
+            return false;
+    }
+    return true;
+}
+
+int IndexOf(const std::vector<Ink>& names, const Ink& name) {
+    for (size_t i = 0; i < names.size(); i++) {
+        if (SameInk(names[i], name))
+            return int(i);
+    }
+    return -1;
+}
+
 void EndToEnd::SetUp() {
     const std::string missing = EndToEndSession::MissingTools();
     if (!missing.empty())
@@ -148,6 +166,15 @@ void EndToEnd::QuitBrowser() {
     int status = 0;
     EXPECT_TRUE(fSession.WaitForBrowserExit(kDeadline, &status)) << "Ctrl+Q did not quit";
     fBrowser = 0;
+}
+
+bool EndToEnd::MakeRoom() {
+    const Box frame = BrowserFrame();
+    constexpr int kHeight = 560;
+    ResizeWindow(frame.Width(), kHeight);
+    return WaitFor("the window taller", [](const EndToEndCapture& window, const auto&) {
+        return window.Height() == kHeight;
+    });
 }
 
 Box EndToEnd::BrowserFrame() const {
@@ -249,6 +276,16 @@ void EndToEnd::Drag(int x0, int y0, int x1, int y1, bool hover) {
 
 void EndToEnd::Key(const std::string& keys) {
     fSession.Xdotool({"key", "--delay", "60", keys});
+}
+
+void EndToEnd::MoveWindow(int x, int y) {
+    fSession.Xdotool(
+        {"windowmove", std::to_string(fBrowser), std::to_string(x), std::to_string(y)});
+}
+
+void EndToEnd::ResizeWindow(int width, int height) {
+    fSession.Xdotool(
+        {"windowsize", std::to_string(fBrowser), std::to_string(width), std::to_string(height)});
 }
 
 std::vector<WindowId> EndToEnd::MenuWindows() const {

@@ -43,6 +43,11 @@ enum FixtureRow {
 // Heads of the header bar as the window opens.
 enum DefaultHead { kIconHead, kNameHead, kSizeHead, kPermsHead, kModifiedHead };
 
+// Shared by the scenarios.
+bool SameNames(const std::vector<Ink>& a, const std::vector<Ink>& b);
+// Where the ink is in the list of names, or -1.
+int IndexOf(const std::vector<Ink>& names, const Ink& name);
+
 // Titles of the menu bar, after the application's icon.
 enum MenuTitle { kAppMenu, kFileMenu, kEditMenu, kParentsMenu, kVolumesMenu, kViewMenu };
 
@@ -91,6 +96,13 @@ protected:
     // hover, the pointer rests at the start first (as before a resize).
     void Drag(int x0, int y0, int x1, int y1, bool hover = false);
     void Key(const std::string& keys);
+    // Moves and sizes the window through the X server, as a window manager
+    // would; the screen has none.
+    void MoveWindow(int x, int y);
+    void ResizeWindow(int width, int height);
+    // Makes the window tall enough for a dozen more rows.
+    bool MakeRoom();
+    Box BrowserFrame() const;
 
     // Menus: opens one by clicking its point, waits for its window and
     // returns its items (screen coordinates) with its look.
@@ -114,7 +126,6 @@ protected:
 private:
     void MakeFixture();
     std::vector<WindowId> MenuWindows() const;
-    Box BrowserFrame() const;
     void WriteDiagnosis();
 
     EndToEndSession fSession;

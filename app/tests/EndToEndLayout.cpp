@@ -210,6 +210,22 @@ int EndToEndLayout::MessagePixels() const {
     return fWindow.Count(StatusLine(), IsMessageRed);
 }
 
+Box EndToEndLayout::MessageBounds() const {
+    const Box line = fWindow.Clip(StatusLine());
+    Box found{line.right + 1, line.bottom + 1, line.left - 1, line.top - 1};
+    for (int y = line.top; y <= line.bottom; y++) {
+        for (int x = line.left; x <= line.right; x++) {
+            if (IsMessageRed(fWindow.At(x, y))) {
+                found.left = std::min(found.left, x);
+                found.right = std::max(found.right, x);
+                found.top = std::min(found.top, y);
+                found.bottom = std::max(found.bottom, y);
+            }
+        }
+    }
+    return found.IsValid() ? found : Box{};
+}
+
 Box EndToEndLayout::StatusStrip() const {
     if (!HasHeader())
         return {};

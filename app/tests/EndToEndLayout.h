@@ -47,6 +47,8 @@ public:
     Box StatusLine() const;
     // How many pixels of the status line are drawn in the red of messages.
     int MessagePixels() const;
+    // Where those pixels are: the message's extent.
+    Box MessageBounds() const;
     Box StatusStrip() const;
 
     // The text lines of a menu window's capture, one per item, separators
@@ -59,7 +61,7 @@ private:
     void FindRows();
     std::vector<Box> IconCellInk(int row) const;
 
-    const EndToEndCapture& fWindow;
+    EndToEndCapture fWindow;
     std::vector<Box> fTitles;
     int fMenuBottom = 0;
     Box fHeader;
