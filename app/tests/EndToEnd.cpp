@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <thread>
 
 namespace end_to_end {
@@ -73,6 +74,21 @@ int IndexOf(const std::vector<Ink>& names, const Ink& name) {
             return int(i);
     }
     return -1;
+}
+
+void PrintTo(const Box& box, std::ostream* out) {
+    *out << "(" << box.left << "," << box.top << ")-(" << box.right << "," << box.bottom << ")";
+}
+
+int NameX(const EndToEndLayout& layout) {
+    return layout.Head(kNameHead).left + 24;
+}
+
+std::string FileContents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 void EndToEnd::SetUp() {
@@ -144,7 +160,8 @@ bool EndToEnd::OpenBrowser(const std::vector<std::string>& folders, int rows) {
             break;
         int status = 0;
         if (fSession.WaitForBrowserExit(0, &status)) {
-            if (WIFEXITED(status) && WEXITSTATUS(status) >= 126) {
+            // Exec refused: the build's folders are closed to that user.
+            if (fSession.IsUnprivileged() && WIFEXITED(status) && WEXITSTATUS(status) >= 126) {
                 [] { GTEST_SKIP() << "the program cannot be started as this user here"; }();
                 return false;
             }

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,10 @@ enum DefaultHead { kIconHead, kNameHead, kSizeHead, kPermsHead, kModifiedHead };
 bool SameNames(const std::vector<Ink>& a, const std::vector<Ink>& b);
 // Where the ink is in the list of names, or -1.
 int IndexOf(const std::vector<Ink>& names, const Ink& name);
+void PrintTo(const Box& box, std::ostream* out);
+// Where a user grabs a row: on its name.
+int NameX(const EndToEndLayout& layout);
+std::string FileContents(const std::string& path);
 
 // Titles of the menu bar, after the application's icon.
 enum MenuTitle { kAppMenu, kFileMenu, kEditMenu, kParentsMenu, kVolumesMenu, kViewMenu };

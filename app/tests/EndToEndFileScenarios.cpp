@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace end_to_end {
 namespace {
@@ -19,10 +18,6 @@ using EndToEndFiles = EndToEnd;
 // Looks at a screen that must not change.
 constexpr int kSteadyLooks = 10;
 
-int NameX(const EndToEndLayout& layout) {
-    return layout.Head(kNameHead).left + 24;
-}
-
 bool IsFolder(const std::string& path) {
     std::error_code ignored;
     return fs::is_directory(path, ignored);
@@ -31,13 +26,6 @@ bool IsFolder(const std::string& path) {
 bool Exists(const std::string& path) {
     std::error_code ignored;
     return fs::exists(fs::symlink_status(path, ignored));
-}
-
-std::string Contents(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 int CountFolderRows(const EndToEndLayout& layout) {
@@ -115,7 +103,7 @@ TEST_F(EndToEndFiles, MoveToTrashPutsTheEntryInTheDesktopTrash) {
             return !Exists(FixturePath(c.name)) && Exists(trash + "/files/" + c.name) &&
                    Exists(info);
         }));
-        const std::string text = Contents(info);
+        const std::string text = FileContents(info);
         EXPECT_NE(text.find("[Trash Info]"), std::string::npos) << text;
         EXPECT_NE(text.find("Path=" + Session().Fixture() + "/" + c.escaped + "\n"),
                   std::string::npos)
@@ -196,7 +184,7 @@ TEST_F(EndToEndFiles, AFileWhoseOpenerFailsSaysSoInTheStatusLine) {
 
     DoubleClick(NameX(layout), layout.Row(kNotesRow).CenterY());
     ASSERT_TRUE(WaitUntil("the opener to be asked for notes.txt", [&] {
-        return Contents(calls).find(FixturePath("notes.txt")) != std::string::npos;
+        return FileContents(calls).find(FixturePath("notes.txt")) != std::string::npos;
     }));
     EXPECT_TRUE(WaitFor("a message in the status line", [](const auto&, const EndToEndLayout& l) {
         return l.MessagePixels() > 20;

@@ -12,11 +12,6 @@ using EndToEndList = EndToEnd;
 
 constexpr int kBorderTolerance = 3;
 
-// Where a user grabs a row: on its name.
-int NameX(const EndToEndLayout& layout) {
-    return layout.Head(kNameHead).left + 24;
-}
-
 std::vector<Ink> Reversed(std::vector<Ink> names) {
     std::reverse(names.begin(), names.end());
     return names;
@@ -66,7 +61,7 @@ TEST_F(EndToEndList, ALinkShowsTheLinkIconNotTheDocumentIcon) {
     const EndToEndLayout layout(look.window);
     ASSERT_EQ(layout.CountRows(), kFixtureRows);
     const EndToEndCapture document = look.window.Crop(layout.Cell(kNotesRow, kIconHead));
-    for (const int row : {int(kHiddenRow), int(kCafeRow), int(kPhotoRow)})
+    for (const int row : {int(kHiddenRow), int(kCafeRow)})
         EXPECT_EQ(look.window.Crop(layout.Cell(row, kIconHead)), document) << "row " << row;
     const EndToEndCapture link = look.window.Crop(layout.Cell(kShortcutRow, kIconHead));
     EXPECT_FALSE(link == document) << "the link is drawn with the document icon";

@@ -8,6 +8,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,6 +70,14 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 // The log of a child: its standard output and error, appended.
 int OpenLog(const std::string& path) {
     return open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+}
+
+// A child goes with the test, even one that is killed before it can stop
+// its children.
+void DieWithParent(pid_t parent) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(125);
 }
 
 void IntoLog(int log) {
@@ -156,8 +165,10 @@ bool EndToEndSession::StartDisplay(std::string* error) {
                                           "-nolisten", "tcp",        "-ac",
                                           "-noreset"};
     std::vector<char*> argv = Pointers(arguments);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        DieWithParent(parent);
         IntoLog(log);
         fcntl(pipeFds[1], F_SETFD, 0);
         execvp(argv[0], argv.data());
@@ -241,6 +252,7 @@ bool EndToEndSession::StartBrowser(const std::vector<std::string>& folders, std:
     const int log = OpenLog(fScratch + "/corvane.log");
     const bool unprivileged = fUnprivileged;
     const std::string home = fHome;
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
         // Its own process group, so that whatever it starts ends with it.
@@ -250,6 +262,8 @@ bool EndToEndSession::StartBrowser(const std::vector<std::string>& folders, std:
             (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
              setresuid(kNobody, kNobody, kNobody) != 0))
             _exit(126);
+        // After the change of user, which clears it.
+        DieWithParent(parent);
         if (chdir(home.c_str()) != 0)
             _exit(126);
         execve(argv[0], argv.data(), envp.data());

@@ -43,6 +43,7 @@ public:
     // The program runs as the unprivileged user "nobody" (65534), which then
     // owns the scratch folder; false when that user cannot be taken.
     bool RunUnprivileged();
+    bool IsUnprivileged() const { return fUnprivileged; }
 
     bool StartBrowser(const std::vector<std::string>& folders, std::string* error);
     bool BrowserRunning();

@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 namespace end_to_end {
 namespace {
@@ -43,13 +42,6 @@ int Darkest(const EndToEndCapture& screen, const Box& item) {
             darkest = std::min(darkest, Luminance(screen.At(x, y)));
     }
     return darkest;
-}
-
-std::string Contents(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 // Whether the bytes hold the rectangle as the platform stores one: four
@@ -207,7 +199,7 @@ TEST_F(EndToEndWindow, QuittingKeepsTheWindowFrameAndPane) {
                         }));
     QuitBrowser();
     const std::string settings = Session().ConfigHome() + "/corvane/corvane_settings";
-    EXPECT_TRUE(HoldsFrame(Contents(settings), moved)) << "the settings hold another frame";
+    EXPECT_TRUE(HoldsFrame(FileContents(settings), moved)) << "the settings hold another frame";
 
     if (!OpenBrowser())
         return;
