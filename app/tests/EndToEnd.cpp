@@ -28,6 +28,7 @@ constexpr int kPollMs = 100;
 // Drags move in steps of this many pixels, as a hand does.
 constexpr int kDragStep = 6;
 constexpr size_t kMaxKept = 40;
+constexpr int kMenuAttempts = 3;
 
 Clock::time_point DeadlineIn(double seconds) {
     return Clock::now() + std::chrono::milliseconds(int64_t(seconds * 1000));
@@ -312,26 +313,39 @@ std::vector<WindowId> EndToEnd::MenuWindows() const {
 }
 
 EndToEnd::OpenedMenu EndToEnd::OpenMenuAt(int x, int y, int button) {
-    const std::vector<WindowId> before = MenuWindows();
-    Click(x, y, button);
     OpenedMenu menu;
-    WaitUntil("a menu to open", [&] {
-        for (const WindowId window : MenuWindows()) {
-            if (std::find(before.begin(), before.end(), window) == before.end())
-                menu.window = window;
-        }
-        return menu.window != 0;
-    });
-    if (menu.window == 0)
-        return menu;
-    WaitUntil("the menu to show its items", [&] {
-        const Look look = Settled();
-        menu.frame = fSession.Frame(menu.window);
-        const EndToEndCapture shown = look.screen.Crop(menu.frame);
-        menu.items = EndToEndLayout::MenuItems(shown);
-        Keep("menu", look);
-        return !menu.items.empty();
-    });
+    // A click that the program takes for a press held too long closes the
+    // menu at once; a user clicks again.
+    for (int attempt = 0; attempt < kMenuAttempts && menu.items.empty(); attempt++) {
+        const std::vector<WindowId> before = MenuWindows();
+        Click(x, y, button);
+        menu = OpenedMenu();
+        if (!WaitUntil("a menu to open", [&] {
+                for (const WindowId window : MenuWindows()) {
+                    if (std::find(before.begin(), before.end(), window) == before.end())
+                        menu.window = window;
+                }
+                return menu.window != 0;
+            }))
+            return menu;
+        bool closed = false;
+        WaitUntil("the menu to show its items", [&] {
+            const Look look = Settled();
+            const std::vector<WindowId> shown = fSession.ShownWindows();
+            closed = std::find(shown.begin(), shown.end(), menu.window) == shown.end();
+            if (closed)
+                return true;
+            menu.frame = fSession.Frame(menu.window);
+            menu.items = EndToEndLayout::MenuItems(look.screen.Crop(menu.frame));
+            Keep("menu", look);
+            return !menu.items.empty();
+        });
+        if (!closed)
+            break;
+        Keep("the menu closed at once", Settled());
+    }
+    if (menu.items.empty())
+        ADD_FAILURE() << "no menu stayed open";
     for (Box& item : menu.items)
         item = item.Offset(menu.frame.left, menu.frame.top);
     return menu;

@@ -5,7 +5,8 @@
 // (the heads' left edges); rows follow the header at the pitch of the light
 // line under each row, and their cells lie under the heads; the status line
 // is the band between the menu bar and the header; the pane's status strip
-// sits at the bottom left of the pane. Coordinates are the window's.
+// sits at the bottom left of the pane. Coordinates are the window's; the
+// layout keeps its own copy of the capture.
 #pragma once
 
 #include <vector>
@@ -31,7 +32,6 @@ public:
     Ink TitleOf(int index) const;
 
     int CountRows() const { return fRowCount; }
-    int RowPitch() const { return fRowPitch; }
     Box Row(int index) const;
     Box Cell(int row, int head) const;
     // The latch and the icon in a row's first cell: the latch is the ink

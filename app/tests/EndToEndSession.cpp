@@ -280,19 +280,6 @@ bool EndToEndSession::StartBrowser(const std::vector<std::string>& folders, std:
     return true;
 }
 
-bool EndToEndSession::BrowserRunning() {
-    if (fBrowserPid <= 0)
-        return false;
-    int status = 0;
-    if (waitpid(fBrowserPid, &status, WNOHANG) == fBrowserPid) {
-        // Whatever it started goes with it.
-        kill(-fBrowserPid, SIGKILL);
-        fBrowserPid = -1;
-        return false;
-    }
-    return true;
-}
-
 bool EndToEndSession::WaitForBrowserExit(double seconds, int* status) {
     const auto deadline = DeadlineIn(seconds);
     while (fBrowserPid > 0) {

@@ -46,7 +46,6 @@ public:
     bool IsUnprivileged() const { return fUnprivileged; }
 
     bool StartBrowser(const std::vector<std::string>& folders, std::string* error);
-    bool BrowserRunning();
     // Waits for the program to end by itself; its exit status in *status.
     bool WaitForBrowserExit(double seconds, int* status);
     void StopBrowser();
