@@ -142,32 +142,48 @@ TEST_F(EndToEndFiles, FilesCreatedRenamedAndRemovedByOthersShowLive) {
     }));
 }
 
-TEST_F(EndToEndFiles, AFileSavedThroughATemporaryNameShows) {
+TEST_F(EndToEndFiles, FilesSavedThroughATemporaryNameShow) {
     if (!OpenBrowser() || !MakeRoom())
         return;
     const std::vector<Ink> names = EndToEndLayout(Settled().window).Names();
-    std::vector<Ink> shown;
 
-    // As an editor saves: the new text under a temporary name, renamed over
-    // the real name at once. draft.txt comes after café.txt.
-    constexpr int kDraftRow = kCafeRow + 1;
-    std::ofstream(FixturePath("draft.txt.tmp")) << "a first draft";
-    fs::rename(FixturePath("draft.txt.tmp"), FixturePath("draft.txt"));
-    ASSERT_TRUE(WaitFor("draft.txt in the list", [&](const auto&, const EndToEndLayout& l) {
-        shown = l.Names();
-        return l.CountRows() == kFixtureRows + 1 && l.Icon(kDraftRow).IsValid() &&
-               SameNames(shown, WithOneAt(names, kDraftRow, shown));
+    // As an editor saves: the text under a temporary name, renamed over the
+    // real name at once. Whether the listing hears of the file first or
+    // only of the rename is a race, so several files are saved. draft1.txt
+    // to draft4.txt come after café.txt.
+    constexpr int kDrafts = 4;
+    constexpr int kFirstDraft = kCafeRow + 1;
+    for (int i = 1; i <= kDrafts; i++) {
+        const std::string name = "draft" + std::to_string(i) + ".txt";
+        std::ofstream(FixturePath(name + ".tmp")) << "draft " << i;
+        fs::rename(FixturePath(name + ".tmp"), FixturePath(name));
+    }
+    std::vector<Ink> drafts;
+    ASSERT_TRUE(WaitFor("the drafts in the list", [&](const auto&, const EndToEndLayout& l) {
+        const std::vector<Ink> shown = l.Names();
+        if (l.CountRows() != kFixtureRows + kDrafts)
+            return false;
+        drafts.assign(shown.begin() + kFirstDraft, shown.begin() + kFirstDraft + kDrafts);
+        std::vector<Ink> expected = names;
+        expected.insert(expected.begin() + kFirstDraft, drafts.begin(), drafts.end());
+        for (int row = kFirstDraft; row < kFirstDraft + kDrafts; row++) {
+            if (!l.Icon(row).IsValid())
+                return false;
+        }
+        return SameNames(shown, expected);
     }));
-    const Ink draft = shown[kDraftRow];
 
-    // The row is draft.txt's, not the temporary name's: a file made under
-    // that name now comes after it.
-    std::ofstream(FixturePath("draft.txt.tmp")) << "the next draft";
-    EXPECT_TRUE(WaitFor("draft.txt.tmp after draft.txt", [&](const auto&, const EndToEndLayout& l) {
-        const std::vector<Ink> now = l.Names();
-        return l.CountRows() == kFixtureRows + 2 && SameInk(now[kDraftRow], draft) &&
-               now[kDraftRow + 1].width > draft.width;
-    }));
+    // The rows are the saved files', not the temporary names': a file made
+    // under such a name now comes after its own.
+    std::ofstream(FixturePath("draft1.txt.tmp")) << "the next draft";
+    EXPECT_TRUE(
+        WaitFor("draft1.txt.tmp after draft1.txt", [&](const auto&, const EndToEndLayout& l) {
+            const std::vector<Ink> now = l.Names();
+            return l.CountRows() == kFixtureRows + kDrafts + 1 &&
+                   SameInk(now[kFirstDraft], drafts.front()) &&
+                   now[kFirstDraft + 1].width > drafts.front().width &&
+                   SameInk(now[kFirstDraft + 2], drafts[1]);
+        }));
 }
 
 TEST_F(EndToEndFiles, AFileWhoseOpenerFailsSaysSoInTheStatusLine) {
