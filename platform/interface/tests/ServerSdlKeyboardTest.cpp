@@ -2,6 +2,7 @@
 // xvfb-run), driven by real X input through xdotool: after a menu closes,
 // chosen or dismissed, its window has the keyboard again and hands the keys
 // to its focus view.
+#include "ServerFixture.h"
 #include "ViewFixture.h"
 
 #include <Menu.h>
@@ -10,7 +11,6 @@
 #include <PopUpMenu.h>
 #include <private/interface/HeadlessDisplay.h>
 
-#include <DisplayServer.h>
 #include <MenuTracker.h>
 
 #include <gtest/gtest.h>
@@ -25,7 +25,6 @@
 extern char** environ;
 
 using namespace view_test;
-using BPrivate::DisplayServer;
 using BPrivate::MenuTracker;
 
 namespace {
@@ -168,11 +167,8 @@ class ServerSdlKeyboard : public ::testing::TestWithParam<CloseRow> {
 protected:
     void SetUp() override {
         (void)kWantsSdl;
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0')
-            GTEST_SKIP() << "no X display";
-        if (DisplayServer::Default().IsHeadless())
-            GTEST_SKIP() << "SDL could not open the display";
+        if (const char* reason = server_test::sdl_unavailable())
+            GTEST_SKIP() << reason;
         if (!Xdotool({"version"}))
             GTEST_SKIP() << "xdotool is not installed";
     }
