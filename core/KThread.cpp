@@ -58,24 +58,32 @@ status_t KThread::Spawn(const char* name, int32 priority) {
 }
 
 status_t KThread::Resume() {
-    int32 state = fState.load();
-    switch (state) {
-    case K_THREAD_NONE:
-        return B_NO_INIT;
-    case K_THREAD_SPAWNED:
-    case K_THREAD_SUSPENDED: {
-        const status_t result = resume();
-        if (result == B_OK || result == B_INTERRUPTED)
-            fState.compare_exchange_strong(state, K_THREAD_RUNNING);
-        return result;
-    }
-    case K_THREAD_RUNNING:
-    case K_THREAD_SLEEPING:
-        // The thread may be about to suspend itself (a copy thread that has
-        // just reported an error): the kernel keeps this resume for it.
-        return resume();
-    default:
-        return B_NOT_ALLOWED;
+    for (;;) {
+        int32 state = fState.load();
+        switch (state) {
+        case K_THREAD_NONE:
+            return B_NO_INIT;
+        case K_THREAD_SPAWNED:
+        case K_THREAD_SUSPENDED: {
+            // Running before the wake-up: the woken thread may suspend itself
+            // again before resume() returns, and that state must not be lost.
+            if (!fState.compare_exchange_strong(state, K_THREAD_RUNNING))
+                continue; // changed meanwhile (a kill, a suspension)
+            const status_t result = resume();
+            if (result != B_OK && result != B_INTERRUPTED) {
+                int32 expected = K_THREAD_RUNNING;
+                fState.compare_exchange_strong(expected, state);
+            }
+            return result;
+        }
+        case K_THREAD_RUNNING:
+        case K_THREAD_SLEEPING:
+            // The thread may be about to suspend itself (a copy thread that
+            // has just reported an error): the kernel keeps this resume for it.
+            return resume();
+        default:
+            return B_NOT_ALLOWED;
+        }
     }
 }
 

@@ -48,8 +48,10 @@ public:
     // B_BUSY when a thread exists; a kernel error is returned unchanged.
     status_t Spawn(const char* name, int32 priority);
     // B_NO_INIT in state 0, B_NOT_ALLOWED once finished. Spawned or
-    // suspended: the thread runs (state 2). Running or sleeping: the resume is
-    // kept for the thread's next Suspend, which then returns at once.
+    // suspended: the thread runs; the state reads 2 before it is woken (so a
+    // thread that suspends itself again at once reads 4), and goes back when
+    // the kernel refuses. Running or sleeping: the resume is kept for the
+    // thread's next Suspend, which then returns at once.
     status_t Resume();
     // B_NOT_ALLOWED unless running or sleeping. A thread suspending itself
     // returns only once resumed (a resume that came first is remembered).

@@ -13,6 +13,28 @@ using threads_test::WaitUntil;
 
 namespace {
 
+// When set, runs in place of the kernel call that KThread::Resume makes, so a
+// test can act between the wake-up and Resume's return.
+std::atomic<status_t (*)(thread_id)> gResumeHook{nullptr};
+
+} // namespace
+
+// The link wraps resume_thread (see core/CMakeLists.txt).
+extern "C" status_t __real__Z13resume_threadi(thread_id thread);
+extern "C" status_t __wrap__Z13resume_threadi(thread_id thread) {
+    if (status_t(*hook)(thread_id) = gResumeHook.load())
+        return hook(thread);
+    return __real__Z13resume_threadi(thread);
+}
+
+namespace {
+
+// Sets the resume hook for one scope.
+struct ResumeHook {
+    explicit ResumeHook(status_t (*hook)(thread_id)) { gResumeHook.store(hook); }
+    ~ResumeHook() { gResumeHook.store(nullptr); }
+};
+
 // A thread whose body is a test's lambda. It joins in its own destructor, as
 // every KThread whose body uses members must.
 class LambdaThread : public KThread {
@@ -122,6 +144,86 @@ TEST(ThreadTest, ResumeBeforeSuspendIsRemembered) {
     go = true;
     ASSERT_TRUE(WaitUntil([&] { return passed.load(); }));
     EXPECT_EQ(thread.WaitFor(), B_OK);
+}
+
+// The thread being resumed and how often its body suspended itself, for the
+// hooks below.
+std::atomic<KThread*> gWoken{nullptr};
+std::atomic<int> gSuspensions{0};
+
+TEST(ThreadTest, ThreadWokenThatSuspendsItselfAgainReadsSuspended) {
+    // A copy thread resumed after an error may meet the next error at once,
+    // before the resume returned to its progress window.
+    gSuspensions = 0;
+    LambdaThread thread([&](LambdaThread* self) {
+        for (int i = 0; i < 2; i++) {
+            gSuspensions++;
+            EXPECT_EQ(self->Suspend(), B_OK);
+        }
+        return 0;
+    });
+    gWoken = &thread;
+    ASSERT_EQ(thread.Spawn("suspends twice", B_NORMAL_PRIORITY), B_OK);
+    ASSERT_EQ(thread.Resume(), B_OK);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return gSuspensions == 1 && thread.State() == KThread::K_THREAD_SUSPENDED; }));
+    {
+        // The woken thread suspends itself again before the resume returns.
+        ResumeHook hook([](thread_id id) {
+            const status_t status = __real__Z13resume_threadi(id);
+            EXPECT_TRUE(WaitUntil([] {
+                return gSuspensions == 2 && gWoken.load()->State() == KThread::K_THREAD_SUSPENDED;
+            }));
+            return status;
+        });
+        EXPECT_EQ(thread.Resume(), B_OK);
+    }
+    EXPECT_EQ(thread.State(), KThread::K_THREAD_SUSPENDED);
+    EXPECT_EQ(thread.Resume(), B_OK);
+    EXPECT_EQ(thread.WaitFor(), B_OK);
+    gWoken = nullptr;
+}
+
+TEST(ThreadTest, FailedResumePutsTheStateBack) {
+    struct Row {
+        const char* name;
+        bool suspendFirst;
+        int32 state;
+    };
+    const std::vector<Row> rows = {
+        {"spawned", false, KThread::K_THREAD_SPAWNED},
+        {"suspended", true, KThread::K_THREAD_SUSPENDED},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LambdaThread thread([](LambdaThread* self) {
+            EXPECT_EQ(self->Suspend(), B_OK);
+            return 0;
+        });
+        gWoken = &thread;
+        ASSERT_EQ(thread.Spawn("resume fails", B_NORMAL_PRIORITY), B_OK);
+        if (row.suspendFirst) {
+            ASSERT_EQ(thread.Resume(), B_OK);
+            ASSERT_TRUE(WaitUntil([&] { return thread.State() == KThread::K_THREAD_SUSPENDED; }));
+        }
+        {
+            // The state reads running while the kernel is asked.
+            ResumeHook hook([](thread_id) -> status_t {
+                EXPECT_EQ(gWoken.load()->State(), KThread::K_THREAD_RUNNING);
+                return B_BAD_THREAD_ID;
+            });
+            EXPECT_EQ(thread.Resume(), B_BAD_THREAD_ID);
+        }
+        EXPECT_EQ(thread.State(), row.state);
+        // Ended for real.
+        ASSERT_EQ(thread.Resume(), B_OK);
+        if (!row.suspendFirst) {
+            ASSERT_TRUE(WaitUntil([&] { return thread.State() == KThread::K_THREAD_SUSPENDED; }));
+            ASSERT_EQ(thread.Resume(), B_OK);
+        }
+        EXPECT_EQ(thread.WaitFor(), B_OK);
+        gWoken = nullptr;
+    }
 }
 
 TEST(ThreadTest, KillUnwindsASleepingThread) {

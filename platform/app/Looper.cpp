@@ -381,7 +381,10 @@ bool BLooper::Lock() {
 }
 
 void BLooper::Unlock() {
-    fLock->Unlock();
+    // Held until the unlock is done: once the lock is free, a thread that
+    // takes it may quit and delete this looper, and the lock with it.
+    const std::shared_ptr<BPrivate::LooperLock> lock = fLock;
+    lock->Unlock();
 }
 
 bool BLooper::IsLocked() const {

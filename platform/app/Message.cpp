@@ -1442,6 +1442,13 @@ status_t BMessage::Unflatten(const char* flatBuffer) {
         return B_NOT_A_MESSAGE;
     }
     std::memcpy(&total, flatBuffer + 8, sizeof(total));
+    // Damaged bytes may claim any length: bounded as a stream's are, they
+    // are never read further than a message may reach.
+    if (total < kHeaderSize || total > kMaxFlatSize) {
+        MakeEmpty();
+        what = 0;
+        return B_BAD_DATA;
+    }
     return UnflattenFrom(flatBuffer, total, false, 0);
 }
 

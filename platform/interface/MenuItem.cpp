@@ -1,6 +1,7 @@
 #include <MenuItem.h>
 
 #include <Application.h>
+#include <InterfaceDefs.h>
 #include <Menu.h>
 #include <Message.h>
 #include <Window.h>
@@ -17,6 +18,45 @@ constexpr float kColumnPadTop = 2.0f;
 constexpr float kRowPadLeft = 8.0f;
 constexpr float kRowPadTop = 3.0f;
 constexpr float kSubmenuArrow = 14.0f;
+
+// How a key that is no printable character is labelled after the modifiers:
+// arrows as the arrow glyphs (the menu font has them), other keys by name.
+const char* SpecialKeyLabel(char key) {
+    switch (static_cast<unsigned char>(key)) {
+    case B_LEFT_ARROW:
+        return "\u2190";
+    case B_UP_ARROW:
+        return "\u2191";
+    case B_RIGHT_ARROW:
+        return "\u2192";
+    case B_DOWN_ARROW:
+        return "\u2193";
+    case B_ENTER:
+        return "Enter";
+    case B_TAB:
+        return "Tab";
+    case B_SPACE:
+        return "Space";
+    case B_BACKSPACE:
+        return "Backspace";
+    case B_DELETE:
+        return "Del";
+    case B_INSERT:
+        return "Ins";
+    case B_HOME:
+        return "Home";
+    case B_END:
+        return "End";
+    case B_PAGE_UP:
+        return "PgUp";
+    case B_PAGE_DOWN:
+        return "PgDn";
+    case B_ESCAPE:
+        return "Esc";
+    default:
+        return NULL;
+    }
+}
 
 font_height MenuFontHeight(const BMenu* menu) {
     font_height height;
@@ -119,7 +159,15 @@ std::string BMenuItem::ShortcutText() const {
         text += "Super+";
     if ((fModifiers & B_SHIFT_KEY) != 0)
         text += "Shift+";
-    text += static_cast<char>(std::toupper(static_cast<unsigned char>(fShortcut)));
+    const unsigned char key = static_cast<unsigned char>(fShortcut);
+    if (const char* label = SpecialKeyLabel(fShortcut))
+        text += label;
+    else if (key < 0x20)
+        text += "^" + std::string(1, static_cast<char>(key + 0x40)); // no key of its own
+    else if (key >= 0x80)
+        text += "?"; // half of a character: not drawable alone
+    else
+        text += static_cast<char>(std::toupper(key));
     return text;
 }
 

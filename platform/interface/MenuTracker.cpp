@@ -174,6 +174,11 @@ bool MenuTracker::OpenLevel(BMenu* menu, BPoint where, BRect avoid) {
     Level level;
     level.menu = menu;
     level.dynamic = menu->AddDynamicItem(B_INITIAL_ADD);
+    // Attached before it is measured: a menu may fill itself as it is
+    // attached. The window is not shown yet, so its frame is still ours.
+    auto* window = new MenuWindow(BRect(where, where), BMessenger(this));
+    menu->MoveTo(0, 0);
+    window->AddChild(menu);
     menu->LayoutItems();
     float width = 0, height = 0;
     menu->GetPreferredSize(&width, &height);
@@ -190,12 +195,11 @@ bool MenuTracker::OpenLevel(BMenu* menu, BPoint where, BRect avoid) {
         frame.OffsetTo(frame.left, std::max(screen.top, screen.bottom - height));
     if (frame.left < screen.left)
         frame.OffsetTo(screen.left, frame.top);
-    auto* window = new MenuWindow(frame, BMessenger(this));
-    menu->MoveTo(0, 0);
+    window->MoveTo(frame.LeftTop());
+    window->ResizeTo(width, height);
     menu->ResizeTo(width, height);
-    window->AddChild(menu);
     level.window = window;
-    level.frame = frame;
+    level.frame = window->Frame();
     MeasureLevel(level);
     fLevels.push_back(std::move(level));
     gOpenMenus = static_cast<int32>(fLevels.size());

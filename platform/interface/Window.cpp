@@ -1564,13 +1564,23 @@ void BWindow::DrawView(BView* view, const BRegion& region) {
         return;
     fCurrentUpdate = area;
     GeometryChanged();
-    ViewAccess::EraseBackground(view, area);
+    // Around the children, not under them: each child erases itself, and one
+    // whose colour is transparent keeps what was drawn there.
+    const auto& children = ViewAccess::Children(view);
+    BRegion erase(area);
+    for (BView* child : children) {
+        if (child->fHideLevel > 0)
+            continue;
+        const BRect childVisible = child->VisibleInWindow();
+        if (childVisible.IsValid())
+            erase.Exclude(childVisible);
+    }
+    ViewAccess::EraseBackground(view, erase);
     BRect updateRect = area.Frame();
     updateRect.OffsetBy(BPoint(0, 0) - view->OffsetInWindow());
     if ((view->Flags() & B_WILL_DRAW) != 0)
         view->Draw(updateRect);
     // By index: Draw may change the children.
-    const auto& children = ViewAccess::Children(view);
     for (size_t i = 0; i < children.size(); ++i)
         DrawView(children[i], area);
     if ((view->Flags() & B_DRAW_ON_CHILDREN) != 0) {

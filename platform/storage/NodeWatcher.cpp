@@ -400,6 +400,7 @@ void NodeWatcher::WalkLocked(Node& node) {
         return;
     }
     node.entries.clear();
+    node.unseen.clear();
     DIR* dir = fdopendir(fd);
     if (dir == nullptr) {
         close(fd);
@@ -743,19 +744,24 @@ void NodeWatcher::HandleEventLocked(int wd, uint32 mask, uint32 cookie, const st
             EntryAppearedLocked(*node, name);
         } else if ((mask & IN_DELETE) != 0) {
             auto found = node->entries.find(name);
-            if (found == node->entries.end())
+            if (found == node->entries.end()) {
+                node->unseen.erase(name);
                 return; // we never reported it
+            }
             node_t entry = found->second;
             node->entries.erase(found);
             EntryGoneLocked(ref, name, entry);
         } else if ((mask & IN_MOVED_FROM) != 0) {
             node_t entry = -1;
+            bool unseen = false;
             auto found = node->entries.find(name);
             if (found != node->entries.end()) {
                 entry = found->second;
                 node->entries.erase(found);
+            } else {
+                unseen = node->unseen.erase(name) != 0;
             }
-            fPendingMoves.push_back({cookie, ref, name, entry, now + kMoveWait});
+            fPendingMoves.push_back({cookie, ref, name, entry, now + kMoveWait, unseen});
         } else if ((mask & IN_MOVED_TO) != 0) {
             auto from =
                 std::find_if(fPendingMoves.begin(), fPendingMoves.end(),
@@ -765,7 +771,10 @@ void NodeWatcher::HandleEventLocked(int wd, uint32 mask, uint32 cookie, const st
             } else {
                 PendingMove move = *from;
                 fPendingMoves.erase(from);
-                MovePairedLocked(move, *node, name);
+                if (move.unseen)
+                    EntryAppearedLocked(*node, name); // its first notice, under this name
+                else
+                    MovePairedLocked(move, *node, name);
             }
         }
         // A child's own IN_ATTRIB and IN_MODIFY reach its own watch if any.
@@ -784,10 +793,16 @@ void NodeWatcher::EntryAppearedLocked(Node& folder, const std::string& name) {
     node_t entry = -1;
     struct stat st;
     if (StatNodeLocked(folder, &st)) {
-        if (lstat(join(folder.path, name).c_str(), &st) != 0)
-            return; // already gone again: its removal will find nothing either
+        if (lstat(join(folder.path, name).c_str(), &st) != 0) {
+            // Gone again, or renamed: what the kernel queued after this says
+            // which. A name already listed (by the walk) ends by its own event.
+            if (folder.entries.count(name) == 0)
+                folder.unseen.insert(name);
+            return;
+        }
         entry = static_cast<node_t>(st.st_ino);
     }
+    folder.unseen.erase(name);
     const node_ref folderRef = folder.ref;
     auto existing = folder.entries.find(name);
     if (existing != folder.entries.end()) {
@@ -1003,9 +1018,12 @@ void NodeWatcher::FlushDueLocked(bigtime_t now, bool all) {
             ++it;
         }
     }
-    // Moved out of everything watched: a removal for the folder's watchers.
-    for (const PendingMove& move : gone)
-        EntryGoneLocked(move.from, move.name, move.node);
+    // Moved out of everything watched: a removal for the folder's watchers,
+    // unless they never heard of it.
+    for (const PendingMove& move : gone) {
+        if (!move.unseen)
+            EntryGoneLocked(move.from, move.name, move.node);
+    }
 
     for (auto& [ref, node] : fNodes) {
         if (node.statPending && (all || node.statDue <= now))

@@ -99,10 +99,14 @@ public:
     status_t Flatten(BDataIO* stream, ssize_t* size = NULL) const;
     // Replaces this message with the flat form read; on bad bytes answers
     // B_NOT_A_MESSAGE or B_BAD_DATA and leaves the message empty.
-    status_t Unflatten(const char* flatBuffer);
     status_t Unflatten(BDataIO* stream);
-    // The same for a buffer of known size, which is never read past.
+    // The same for a buffer of known size, which is never read past: the
+    // form for bytes from outside (a file, an attribute, a drop).
     status_t Unflatten(const char* flatBuffer, size_t size);
+    // The same without a size: the length stored in the bytes is believed
+    // (up to the bound every flat message keeps, 1 GiB), so the caller
+    // vouches that the buffer holds all of it.
+    status_t Unflatten(const char* flatBuffer);
 
     // Scripting specifiers.
     status_t AddSpecifier(const char* property);

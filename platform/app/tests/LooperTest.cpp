@@ -291,6 +291,30 @@ TEST_F(LooperTest, LockFromAnotherThreadHoldsOffDispatch) {
     EXPECT_EQ(BLooper::LooperForThread(looper->Thread()), looper);
 }
 
+TEST_F(LooperTest, AnUnlockIsDoneWithTheLooperBeforeAQuitCanDeleteIt) {
+    // A window is locked to read its views while its own thread quits it:
+    // once the lock is free, the quit may delete the looper and its lock, so
+    // the unlocking thread must not touch either after it freed the lock.
+    Recorder other;
+    auto* quitting = new RecordingLooper("unlocked", &other);
+    quitting->Run();
+    std::atomic<bool> held = false;
+    std::thread quitter([&] {
+        while (!held.load())
+            snooze(100);
+        // Polled, so that nothing but the lock itself orders it after the
+        // unlock below.
+        while (quitting->LockWithTimeout(0) != B_OK)
+            snooze(100);
+        quitting->Quit();
+    });
+    ASSERT_TRUE(quitting->Lock());
+    held = true;
+    snooze(1000);
+    quitting->Unlock();
+    quitter.join();
+}
+
 TEST_F(LooperTest, QuitRequestEndsTheLooper) {
     Recorder other;
     auto* quitting = new RecordingLooper("quitting", &other);

@@ -14,6 +14,8 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -430,6 +432,70 @@ TEST(MessageFlattenTest, CorruptInputIsRefused) {
             std::memcpy(bytes.data(), good.data(), 4);
         BMessage message;
         message.Unflatten(bytes.data(), bytes.size());
+    }
+}
+
+// Bytes put at the very end of readable memory, so that a read past them
+// faults instead of going unnoticed.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(const std::string& bytes) {
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        fSize = ((bytes.size() + page - 1) / page + 1) * page;
+        void* memory =
+            mmap(nullptr, fSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            return;
+        fMemory = static_cast<char*>(memory);
+        mprotect(fMemory + fSize - page, page, PROT_NONE);
+        fData = fMemory + fSize - page - bytes.size();
+        std::memcpy(fData, bytes.data(), bytes.size());
+    }
+    ~GuardedBytes() {
+        if (fMemory != nullptr)
+            munmap(fMemory, fSize);
+    }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+
+    const char* Data() const { return fData; }
+
+private:
+    char* fMemory = nullptr;
+    char* fData = nullptr;
+    size_t fSize = 0;
+};
+
+TEST(MessageFlattenTest, UnsizedFormBoundsTheStoredLength) {
+    // Without a size only the stored total says where the bytes end: one
+    // that claims more than any message may be is refused before any field
+    // is read, however many fields the header claims.
+    BMessage sample('smpl');
+    sample.AddString("name", "value");
+    const std::string good = flatten(sample);
+    struct Row {
+        const char* label;
+        uint32 total;
+        uint32 fields;
+        status_t expected;
+    };
+    const std::vector<Row> rows = {
+        {"as made", uint32(good.size()), 1, B_OK},
+        {"beyond the bound", 0x7fffffff, 3, B_BAD_DATA},
+        {"just beyond the bound", (uint32(1) << 30) + 1, 3, B_BAD_DATA},
+        {"all ones", 0xffffffff, 0xffffff, B_BAD_DATA},
+        {"shorter than the header", 4, 1, B_BAD_DATA},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::string bytes = good;
+        std::memcpy(bytes.data() + 8, &row.total, 4);
+        std::memcpy(bytes.data() + 16, &row.fields, 4);
+        GuardedBytes guarded(bytes);
+        ASSERT_NE(guarded.Data(), nullptr);
+        BMessage message('keep');
+        EXPECT_EQ(message.Unflatten(guarded.Data()), row.expected);
+        EXPECT_EQ(message.IsEmpty(), row.expected != B_OK);
     }
 }
 

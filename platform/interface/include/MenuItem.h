@@ -34,7 +34,8 @@ public:
     bool IsMarked() const;
     virtual void SetShortcut(char shortcut, uint32 modifiers);
     char Shortcut(uint32* modifiers = NULL) const;
-    // The modifiers as drawn before the key ("Ctrl+Shift+N").
+    // The modifiers and the key as drawn ("Ctrl+Shift+N"): the arrow keys as
+    // arrow glyphs, the other special keys by name ("Ctrl+Enter").
     std::string ShortcutText() const;
 
     BMenu* Submenu() const;

@@ -180,8 +180,17 @@ void SDLBackend::WindowChanged(ServerWindow& window) {
 }
 
 void SDLBackend::WindowRaised(ServerWindow& window) {
-    if (Native* native = NativeOf(window); native != nullptr && window.shown)
-        SDL_RaiseWindow(native->window);
+    Native* native = NativeOf(window);
+    if (native == nullptr || !window.shown)
+        return;
+    SDL_RaiseWindow(native->window);
+    // Raising asks the window manager for the keyboard; without one, X keeps
+    // it where it was, or nowhere once that window is gone (a menu that
+    // closed, whose showing took the keyboard). While one of our windows holds
+    // it, it is ours to hand on to the window the server activates.
+    SDL_Window* focus = SDL_GetKeyboardFocus();
+    if (focus != nullptr && fServerIds.count(SDL_GetWindowID(focus)) != 0)
+        SDL_SetWindowInputFocus(native->window);
 }
 
 void SDLBackend::WindowPresented(ServerWindow& window, BRect dirty) {

@@ -167,6 +167,36 @@ TEST(Menus, ItemsAreFoundCountedAndRemoved) {
     EXPECT_EQ(menu.CountItems(), 0);
 }
 
+TEST(Menus, SpecialKeysAreLabelledByTheirKey) {
+    struct Row {
+        char key;
+        uint32 modifiers;
+        const char* text;
+    };
+    const std::vector<Row> rows = {
+        {'n', 0, "Ctrl+N"},
+        {B_RIGHT_ARROW, 0, "Ctrl+\u2192"},
+        {B_LEFT_ARROW, 0, "Ctrl+\u2190"},
+        {B_UP_ARROW, B_SHIFT_KEY, "Ctrl+Shift+\u2191"},
+        {B_DOWN_ARROW, 0, "Ctrl+\u2193"},
+        {B_ENTER, 0, "Ctrl+Enter"},
+        {B_TAB, 0, "Ctrl+Tab"},
+        {B_DELETE, 0, "Ctrl+Del"},
+        {B_BACKSPACE, 0, "Ctrl+Backspace"},
+        {B_HOME, 0, "Ctrl+Home"},
+        {B_END, 0, "Ctrl+End"},
+        {B_PAGE_UP, 0, "Ctrl+PgUp"},
+        {B_PAGE_DOWN, 0, "Ctrl+PgDn"},
+        {B_ESCAPE, 0, "Ctrl+Esc"},
+        {B_INSERT, 0, "Ctrl+Ins"},
+        {B_SPACE, 0, "Ctrl+Space"},
+    };
+    for (const Row& row : rows) {
+        BMenuItem item("item", NULL, row.key, row.modifiers);
+        EXPECT_EQ(item.ShortcutText(), row.text) << int(row.key);
+    }
+}
+
 TEST(Menus, RadioModeKeepsOneMarkAndLabelFollowsIt) {
     BMenu bar("bar", B_ITEMS_IN_ROW);
     auto* choices = new BPopUpMenu("Pick");
@@ -238,6 +268,59 @@ TEST(Menus, ClickOpensCascadeAndChoosesWithThePointer) {
     EXPECT_TRUE(w.Open(0));
     EXPECT_TRUE(w.Got("MenusEnded"));
     EXPECT_EQ(w.recent->Window(), nullptr);
+}
+
+// Fills itself each time it is attached, as a menu of saved settings does.
+class FilledOnAttach : public BMenu {
+public:
+    FilledOnAttach() : BMenu("Settings") {}
+    void AttachedToWindow() override {
+        RemoveItems(0, CountItems(), true);
+        for (int32 i = 0; i < 4; i++)
+            AddItem(new BMenuItem(("Setting number " + std::to_string(i)).c_str(),
+                                  new BMessage('set ')));
+        BMenu::AttachedToWindow();
+    }
+};
+
+TEST(Menus, AMenuFilledAsItOpensIsSizedToItsItems) {
+    TestWindow window(BRect(100, 100, 399, 299));
+    auto* bar = new BMenuBar(BRect(0, 0, 299, 19), "bar");
+    auto* file = new BMenu("File");
+    auto* settings = new FilledOnAttach;
+    file->AddItem(settings);
+    bar->AddItem(file);
+    window->AddChild(bar);
+    window.Show();
+    BPoint at;
+    window.Locked(
+        [&] { at = bar->ConvertToScreen(bar->ItemAt(0)->Frame()).LeftTop() + BPoint(5, 5); });
+    headless::Click(at);
+    ASSERT_TRUE(WaitUntil([] { return MenuTracker::CountOpenMenus() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return file->Window() != NULL; }));
+    BWindow* fileWindow = file->Window();
+    ASSERT_TRUE(fileWindow->Lock());
+    const BRect item = file->ConvertToScreen(file->ItemAt(0)->Frame());
+    fileWindow->Unlock();
+    // The first hover already shows every item, whole.
+    headless::MoveMouse(BPoint(item.left + 10, item.top + 5));
+    ASSERT_TRUE(WaitUntil([] { return MenuTracker::CountOpenMenus() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return settings->Window() != NULL; }));
+    BWindow* owner = settings->Window();
+    ASSERT_TRUE(owner->Lock());
+    ASSERT_EQ(settings->CountItems(), 4);
+    float width = 0, height = 0;
+    settings->GetPreferredSize(&width, &height);
+    const BRect frame = owner->Frame();
+    const BRect bounds = settings->Bounds();
+    const BRect last = settings->ItemAt(3)->Frame();
+    owner->Unlock();
+    EXPECT_EQ(frame.Width(), width);
+    EXPECT_EQ(frame.Height(), height);
+    EXPECT_TRUE(bounds.Contains(last)) << "the last item lies inside the menu";
+    EXPECT_GT(width, settings->StringWidth("Setting number 0"));
+    MenuTracker::StopAndWait();
+    EXPECT_TRUE(WaitUntil([] { return MenuTracker::CountOpenMenus() == 0; }));
 }
 
 TEST(Menus, QuittingTheWindowClosesItsOpenMenus) {

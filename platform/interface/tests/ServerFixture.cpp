@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace server_test {
 
 RecordingLooper::RecordingLooper(int32 capacity)
@@ -75,6 +77,15 @@ void reset_input() {
 
 void wait_idle() {
     ASSERT_EQ(BPrivate::headless::WaitForIdle(10000000), B_OK);
+}
+
+const char* sdl_unavailable() {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0')
+        return "no X display";
+    if (BPrivate::DisplayServer::Default().IsHeadless())
+        return "SDL could not open the display";
+    return NULL;
 }
 
 } // namespace server_test

@@ -65,4 +65,9 @@ void reset_input();
 // Fails the test when the server does not go idle in time.
 void wait_idle();
 
+// Why the SDL backend cannot be tried here (no X display, or SDL could not
+// open it), or NULL when it can. The executable asks for SDL
+// (CORVANE_DISPLAY=sdl) before main().
+const char* sdl_unavailable();
+
 } // namespace server_test

@@ -187,6 +187,7 @@ TEST_F(ServerRouting, HiddenAndMinimizedWindowsGetNoPointer) {
     auto& server = DisplayServer::Default();
     server.Hide(above.Id());
     Click(BPoint(10, 10));
+    wait_idle(); // routed before the window shows again
     server.Show(above.Id());
     server.Minimize(above.Id(), true);
     Click(BPoint(20, 20));

@@ -51,11 +51,8 @@ class ServerSdlSmoke : public ::testing::Test {
 protected:
     void SetUp() override {
         (void)kWantsSdl;
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0')
-            GTEST_SKIP() << "no X display";
-        if (DisplayServer::Default().IsHeadless())
-            GTEST_SKIP() << "SDL could not open the display";
+        if (const char* reason = sdl_unavailable())
+            GTEST_SKIP() << reason;
     }
 };
 

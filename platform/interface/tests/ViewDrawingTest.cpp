@@ -189,11 +189,23 @@ TEST(ViewDrawing, MixedColoursAlternateHighAndLow) {
     EXPECT_TRUE(SameColor(a, canvas.window.Pixel(13, 13)));
 }
 
-TEST(ViewDrawing, TransparentViewColourErasesNothing) {
+TEST(ViewDrawing, TransparentViewKeepsWhatWasDrawnBeneathIt) {
+    // Nobody erases a transparent view: not itself, and not an ancestor,
+    // which erases around its children. What it does not draw keeps the
+    // pixels that were there, the parent's own drawing included.
     EventLog log;
     TestWindow window;
     auto* parent = new RecordingView(BRect(0, 0, 199, 99), "parent", &log, B_FOLLOW_ALL);
     parent->SetViewColor(kGreen);
+    bool band = false;
+    parent->draw = [&](BView* view, BRect) {
+        if (!band)
+            return;
+        view->SetHighColor(kBlack);
+        view->FillRect(BRect(0, 50, 199, 54));
+    };
+    window->AddChild(parent);
+    window.Show();
     auto* clear = new RecordingView(BRect(20, 20, 59, 59), "clear", &log);
     clear->SetViewColor(B_TRANSPARENT_32_BIT);
     clear->draw = [](BView* view, BRect) {
@@ -202,13 +214,28 @@ TEST(ViewDrawing, TransparentViewColourErasesNothing) {
     };
     auto* solid = new RecordingView(BRect(100, 20, 139, 59), "solid", &log);
     solid->SetViewColor(kRed);
-    parent->AddChild(clear);
-    parent->AddChild(solid);
-    window->AddChild(parent);
-    window.Show();
+    window.Locked([&] {
+        parent->AddChild(clear);
+        parent->AddChild(solid);
+    });
+    window.Sync();
     EXPECT_TRUE(ColorIs(window.Pixel(25, 25), kBlue));
-    EXPECT_TRUE(ColorIs(window.Pixel(40, 40), kGreen)) << "the parent shows through";
+    EXPECT_TRUE(ColorIs(window.Pixel(40, 40), kGreen)) << "what was there before";
     EXPECT_TRUE(ColorIs(window.Pixel(120, 40), kRed));
+
+    // The parent, now white with a band, is redrawn whole.
+    window.Locked([&] {
+        band = true;
+        parent->SetViewColor(kWhite);
+        parent->Invalidate();
+    });
+    window.Sync();
+    EXPECT_TRUE(ColorIs(window.Pixel(10, 10), kWhite));
+    EXPECT_TRUE(ColorIs(window.Pixel(25, 25), kBlue));
+    EXPECT_TRUE(ColorIs(window.Pixel(40, 40), kGreen)) << "erased under the transparent view";
+    EXPECT_TRUE(ColorIs(window.Pixel(40, 52), kBlack)) << "the parent's drawing shows through";
+    EXPECT_TRUE(ColorIs(window.Pixel(120, 40), kRed));
+    EXPECT_TRUE(ColorIs(window.Pixel(70, 40), kWhite));
 }
 
 TEST(ViewDrawing, HidingAViewShowsWhatIsBehindIt) {

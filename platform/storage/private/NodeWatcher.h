@@ -14,6 +14,9 @@
 // what the kernel queued (a node's end is queued before its number is free
 // again), and an entry whose node the kernel watches under another
 // descriptor than the entry's (the end was lost in an overflow) is dropped.
+// An entry may be gone by the time its creation is read: renamed at once, it
+// is announced as created where its name leads, so a listing never misses a
+// file saved through a temporary name; removed at once, it is never told.
 //
 // One thread (started by the first watch, joined by the destructor at exit)
 // reads the events with the tables locked, builds the messages, and sends
@@ -89,6 +92,10 @@ private:
         bool removalSent = false;
         // Folders: entry name to node number.
         std::unordered_map<std::string, node_t> entries;
+        // Folders: names created and gone again before their creation was
+        // read (an editor's "x.tmp" renamed to "x"). Nobody was told of them,
+        // so their removal tells nothing and their move is their appearance.
+        std::set<std::string> unseen;
         // The stat seen last, to tell attribute changes from stat changes.
         struct stat cache = {};
         bool cacheValid = false;
@@ -109,6 +116,7 @@ private:
         std::string name;
         node_t node = -1;
         bigtime_t due = 0;
+        bool unseen = false; // a name nobody was told of (see Node::unseen)
     };
 
     struct Outgoing {

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -178,6 +179,21 @@ public:
     }
 
     std::string At(const std::string& name) const { return fRoot + "/" + name; }
+
+    // Holds the reader for the life of the object, as a busy one would be.
+    struct HeldReader {
+        explicit HeldReader(bool hold) : fHeld(hold) {
+            if (fHeld)
+                BPrivate::node_monitor_hold_reader(true);
+        }
+        ~HeldReader() { Release(); }
+        void Release() {
+            if (fHeld)
+                BPrivate::node_monitor_hold_reader(false);
+            fHeld = false;
+        }
+        bool fHeld;
+    };
 
     void MakeFile(const std::string& name) {
         int fd = open(At(name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
@@ -457,6 +473,223 @@ const std::vector<OperationRow> kOperationRows = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Operations, NodeMonitorOperationTest, ::testing::ValuesIn(kOperationRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// #pragma mark - Entries that change again before their creation is read
+
+// The names of one folder as a view keeps them from the messages: it starts
+// from a listing, and a move or removal of a name it does not list is a fault
+// (it cannot know which row is meant).
+class Listing {
+public:
+    Listing(const node_ref& folder, const std::string& path) : fFolder(folder) {
+        fNames = Read(path);
+    }
+
+    static std::set<std::string> Read(const std::string& path) {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    void Apply(const BMessage& message) {
+        int32 opcode = -1;
+        int32 device = -1;
+        int64 directory = -1, from = -1, to = -1;
+        const char* name = "";
+        const char* fromName = "";
+        message.FindInt32("opcode", &opcode);
+        message.FindInt32("device", &device);
+        message.FindInt64("directory", &directory);
+        message.FindInt64("from directory", &from);
+        message.FindInt64("to directory", &to);
+        message.FindString("name", &name);
+        message.FindString("from name", &fromName);
+        if (device != fFolder.device)
+            return;
+        switch (opcode) {
+        case B_ENTRY_CREATED:
+            if (directory == fFolder.node)
+                fNames.insert(name);
+            break;
+        case B_ENTRY_REMOVED:
+            if (directory == fFolder.node)
+                Take(name);
+            break;
+        case B_ENTRY_MOVED:
+            if (from == fFolder.node)
+                Take(fromName);
+            if (to == fFolder.node)
+                fNames.insert(name);
+            break;
+        }
+    }
+
+    const std::set<std::string>& Names() const { return fNames; }
+    const std::vector<std::string>& Unknown() const { return fUnknown; }
+
+private:
+    void Take(const std::string& name) {
+        if (fNames.erase(name) == 0)
+            fUnknown.push_back(name);
+    }
+
+    node_ref fFolder;
+    std::set<std::string> fNames;
+    std::vector<std::string> fUnknown; // names moved or removed unlisted
+};
+
+struct QuickChangeRow {
+    const char* name;
+    std::function<void(NodeMonitorTest&)> setup;
+    // Done while the reader is held, so that every step is queued before the
+    // first one is read.
+    std::function<void(NodeMonitorTest&)> action;
+    // Folders below the root watched besides the root itself.
+    std::vector<std::string> folders;
+    // What the root's watcher is told (nullptr: only its listing is checked).
+    std::function<std::vector<Expected>(const std::map<std::string, node_ref>& nodes,
+                                        NodeMonitorTest&)>
+        expected;
+    // Read while the steps happen instead of after them all.
+    bool readBetween = false;
+};
+
+void PrintTo(const QuickChangeRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class NodeMonitorQuickChangeTest : public NodeMonitorTest,
+                                   public ::testing::WithParamInterface<QuickChangeRow> {};
+
+TEST_P(NodeMonitorQuickChangeTest, ListingsStayTrue) {
+    const QuickChangeRow& row = GetParam();
+    if (row.setup)
+        row.setup(*this);
+    std::map<std::string, node_ref> nodes;
+    std::vector<std::pair<std::string, Listing>> listings;
+    for (const std::string& folder : row.folders) {
+        nodes[folder] = Ref(folder);
+        ASSERT_EQ(Watch(folder, B_WATCH_DIRECTORY), B_OK) << folder;
+        listings.emplace_back(folder, Listing(nodes[folder], folder.empty() ? fRoot : At(folder)));
+    }
+    for (const std::string& name : Listing::Read(fRoot))
+        nodes[name] = Ref(name);
+
+    {
+        HeldReader held(!row.readBetween);
+        row.action(*this);
+    }
+    ASSERT_TRUE(fTarget->Settle());
+    const std::vector<BMessage> messages = fTarget->Messages();
+    for (auto& [folder, listing] : listings) {
+        SCOPED_TRACE("folder \"" + folder + "\", told" + Describe(messages));
+        for (const BMessage& message : messages)
+            listing.Apply(message);
+        EXPECT_TRUE(listing.Unknown().empty()) << "told of unlisted " << listing.Unknown()[0];
+        EXPECT_EQ(listing.Names(), Listing::Read(folder.empty() ? fRoot : At(folder)));
+    }
+    if (row.expected)
+        ExpectMessages(messages, row.expected(nodes, *this));
+}
+
+void WriteFile(NodeMonitorTest& test, const std::string& name) {
+    int fd = open(test.At(name).c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << name;
+    ASSERT_EQ(write(fd, "text", 4), 4);
+    close(fd);
+}
+
+const std::vector<QuickChangeRow> kQuickChangeRows = {
+    {"SavedThroughATemporaryName",
+     nullptr,
+     [](NodeMonitorTest& t) {
+         WriteFile(t, "x.tmp");
+         Rename(t, "x.tmp", "x");
+     },
+     {""},
+     [](const auto& n, NodeMonitorTest& t) {
+         return std::vector<Expected>{Created(n.at(""), t.Ref("x"), "x")};
+     }},
+    {"SavedOverTheOlderFile",
+     [](NodeMonitorTest& t) { WriteFile(t, "x"); },
+     [](NodeMonitorTest& t) {
+         WriteFile(t, "x.tmp");
+         Rename(t, "x.tmp", "x");
+     },
+     {""},
+     [](const auto& n, NodeMonitorTest& t) {
+         return std::vector<Expected>{Removed(n.at(""), n.at("x"), "x"),
+                                      Created(n.at(""), t.Ref("x"), "x")};
+     }},
+    {"RenamedTwice",
+     nullptr,
+     [](NodeMonitorTest& t) {
+         t.MakeFile("a");
+         Rename(t, "a", "b");
+         Rename(t, "b", "c");
+     },
+     {""},
+     [](const auto& n, NodeMonitorTest& t) {
+         return std::vector<Expected>{Created(n.at(""), t.Ref("c"), "c")};
+     }},
+    {"SavedTwiceInARow",
+     nullptr,
+     [](NodeMonitorTest& t) {
+         WriteFile(t, "x.tmp");
+         Rename(t, "x.tmp", "x");
+         WriteFile(t, "x.tmp");
+     },
+     {""},
+     nullptr},
+    {"CreatedThenRemoved",
+     nullptr,
+     [](NodeMonitorTest& t) {
+         t.MakeFile("a");
+         ASSERT_EQ(unlink(t.At("a").c_str()), 0);
+     },
+     {""},
+     [](const auto&, NodeMonitorTest&) { return std::vector<Expected>{}; }},
+    {"CreatedThenMovedOutOfSight",
+     [](NodeMonitorTest& t) {
+         t.MakeFolder("watched");
+         t.MakeFolder("outside");
+     },
+     [](NodeMonitorTest& t) {
+         t.MakeFile("watched/a");
+         Rename(t, "watched/a", "outside/a");
+     },
+     {"watched"},
+     [](const auto&, NodeMonitorTest&) { return std::vector<Expected>{}; }},
+    {"CreatedThenMovedToAnotherWatchedFolder",
+     [](NodeMonitorTest& t) { t.MakeFolder("two"); },
+     [](NodeMonitorTest& t) {
+         t.MakeFile("a");
+         Rename(t, "a", "two/b");
+     },
+     {"", "two"},
+     [](const auto& n, NodeMonitorTest& t) {
+         return std::vector<Expected>{Created(n.at("two"), t.Ref("two/b"), "b")};
+     }},
+    {"SavedWithAPause",
+     nullptr,
+     [](NodeMonitorTest& t) {
+         WriteFile(t, "x.tmp");
+         ASSERT_TRUE(t.fTarget->Settle());
+         Rename(t, "x.tmp", "x");
+     },
+     {""},
+     [](const auto& n, NodeMonitorTest& t) {
+         const node_ref file = t.Ref("x");
+         return std::vector<Expected>{Created(n.at(""), file, "x.tmp"),
+                                      Moved(n.at(""), n.at(""), file, "x.tmp", "x")};
+     },
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(QuickChanges, NodeMonitorQuickChangeTest,
+                         ::testing::ValuesIn(kQuickChangeRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // #pragma mark - Writes and attributes
@@ -743,21 +976,6 @@ public:
         }
         return false;
     }
-
-    // Holds the reader for the life of the object, as a busy one would be.
-    struct HeldReader {
-        explicit HeldReader(bool hold) : fHeld(hold) {
-            if (fHeld)
-                BPrivate::node_monitor_hold_reader(true);
-        }
-        ~HeldReader() { Release(); }
-        void Release() {
-            if (fHeld)
-                BPrivate::node_monitor_hold_reader(false);
-            fHeld = false;
-        }
-        bool fHeld;
-    };
 };
 
 struct ReuseRow {
