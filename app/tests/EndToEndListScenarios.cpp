@@ -223,9 +223,10 @@ TEST_F(EndToEndList, TheHeaderPopUpShowsAndHidesColumns) {
 TEST_F(EndToEndList, ColumnsShowTheirWholeText) {
     if (!OpenBrowser())
         return;
-    ResizeWindow(1000, 400);
+    // Wide enough that every column, widened, still ends inside the window.
+    ResizeWindow(1170, 400);
     ASSERT_TRUE(WaitFor("the window wider", [](const EndToEndCapture& window, const auto&) {
-        return window.Width() == 1000;
+        return window.Width() == 1170;
     }));
     Look look = Settled();
     Keep("wide", look);

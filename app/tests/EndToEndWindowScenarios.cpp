@@ -81,14 +81,16 @@ TEST_F(EndToEndWindow, TheStatusStripSwitchesBetweenListAndOutlineKeepingTheWind
         EXPECT_TRUE(SameSize(BrowserFrame(), frame)) << "the switch resized the window";
     }
 
-    // Smaller, the pane still shows its strip at the bottom.
+    // Smaller, the pane still shows its strip at the bottom. The height
+    // asked for is below the window's minimum, which the window keeps.
     const Look before = Settled();
     const EndToEndCapture shownStrip =
         before.window.Crop(EndToEndLayout(before.window).StatusStrip());
     ResizeWindow(frame.Width() - 80, frame.Height() - 60);
     EXPECT_TRUE(WaitFor("the status strip at the bottom of the smaller window",
                         [&](const EndToEndCapture& window, const EndToEndLayout& l) {
-                            return window.Height() == frame.Height() - 60 &&
+                            return window.Width() == frame.Width() - 80 &&
+                                   window.Height() <= frame.Height() &&
                                    window.Crop(l.StatusStrip()) == shownStrip;
                         }));
 }
