@@ -1135,14 +1135,12 @@ void KOutlineEntryListView::ChangeIconSize(BMessage* message) {
     if (message->FindInt32(K_ICON_SIZE_FIELD, &size) != B_OK || !is_valid_icon_size(size))
         return;
     fIconSize = static_cast<icon_size>(size);
-    BFont font;
-    GetFont(&font);
     for (int32 i = 0; i < CountItems(); ++i) {
-        if (auto* row = dynamic_cast<KEntryItem*>(ItemAt(i))) {
+        if (auto* row = dynamic_cast<KEntryItem*>(ItemAt(i)))
             row->SetIconSize(fIconSize);
-            row->Update(this, &font);
-        }
     }
+    // The rows change height: the list measures them and places them again.
+    RemeasureRows();
     if (auto* column = dynamic_cast<KIconColumn*>(FindColumn(K_ICON_COLUMN)))
         column->SetIconSize(fIconSize);
     KHeader::Update();
