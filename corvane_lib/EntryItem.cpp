@@ -146,8 +146,17 @@ void KEntryItem::Update(BView* owner, const BFont* font) {
             owner->GetFont(&ownerFont);
         font = &ownerFont;
     }
-    font_height height{};
-    font->GetHeight(&height);
+    // A list updates each new row with its font: the metrics of the last
+    // font asked for are kept, per thread, as most rows share it.
+    thread_local BFont lastFont;
+    thread_local font_height lastHeight{};
+    thread_local bool known = false;
+    if (!known || !(lastFont == *font)) {
+        lastFont = *font;
+        font->GetHeight(&lastHeight);
+        known = true;
+    }
+    const font_height height = lastHeight;
     const float iconWidth = static_cast<float>(std::max<int32>(fIcon.IconWidth(), B_MINI_ICON));
     SetHeight(iconWidth + 2);
     fTextHeight = height.ascent + height.descent;

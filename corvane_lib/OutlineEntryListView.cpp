@@ -39,20 +39,9 @@ constexpr size_t kDiscardChunk = 500;
 constexpr uint32 kDiscardRows = 'kOdr';
 // Expansions reported at draw time, handled after it.
 constexpr uint32 kExpandRows = 'kOex';
-// Below this many rows a batch is merged by inserting each row in place;
-// above it the rows are appended and the level is sorted once.
-constexpr size_t kInsertMergeLimit = 32;
 // Pending rows are merged at the latest this long after the last merge, so
 // a long listing shows its progress.
 constexpr bigtime_t kFlushInterval = 150000;
-
-// Orders the rows of a level by the places a merge gave them; used only on
-// levels made of KDirectoryEntryItem rows alone.
-int compare_ranks(const BListItem* a, const BListItem* b) {
-    const int32 x = static_cast<const KDirectoryEntryItem*>(a)->MergeRank();
-    const int32 y = static_cast<const KDirectoryEntryItem*>(b)->MergeRank();
-    return x < y ? -1 : (x > y ? 1 : 0);
-}
 
 KDirectoryEntryItem* as_row(BListItem* item) {
     return dynamic_cast<KDirectoryEntryItem*>(item);
@@ -401,6 +390,9 @@ void KOutlineEntryListView::ReceiveBatch(BMessage* message) {
             delete row;
         return;
     }
+    // Taken: the job may make its next rows while these are merged.
+    if (message->IsSourceWaiting())
+        message->SendReply(B_REPLY);
     Listing& listing = it->second;
     KDirectoryEntryItem* parent = listing.row;
     for (KDirectoryEntryItem* row : rows) {
@@ -503,13 +495,7 @@ void KOutlineEntryListView::SortRows(std::vector<KDirectoryEntryItem*>& rows) {
 void KOutlineEntryListView::AddEntryItemList(BList* list, KEntryItem* parent) {
     if (list == nullptr || list->IsEmpty())
         return;
-    // The count is told once per merge, not once per row.
-    fMerging = true;
-    fMergedTopRows = 0;
     AddEntryItems(list, parent);
-    fMerging = false;
-    if (fMergedTopRows > 0)
-        fInfoView->AddContents(fMergedTopRows);
 }
 
 void KOutlineEntryListView::AddEntryItems(BList* list, KEntryItem* parent) {
@@ -540,94 +526,44 @@ void KOutlineEntryListView::MergeSorted(std::vector<KDirectoryEntryItem*>& rows,
                                         KEntryItem* parent) {
     if (rows.empty())
         return;
-    const int32 existing = CountItemsUnder(parent, true);
-    const int32 parentIndex = parent != nullptr ? FullListIndexOf(parent) : -1;
-    const int32 level = parent != nullptr ? static_cast<int32>(parent->OutlineLevel()) + 1 : 0;
-    for (KDirectoryEntryItem* row : rows)
+    // The rows go in with their latches' placeholders as one forest, merged
+    // into the level in one step: the list is written again once, whatever
+    // the number of rows, and only the new rows are measured.
+    const uint32 level = parent != nullptr ? parent->OutlineLevel() + 1 : 0;
+    const bool latches = (fListFlags & K_LIST_OUTLINE) != 0;
+    std::vector<BListItem*> forest;
+    forest.reserve(rows.size());
+    for (KDirectoryEntryItem* row : rows) {
         row->SetOutlineLevel(level);
-
-    BListItem* last = existing > 0 ? ItemUnderAt(parent, true, existing - 1) : nullptr;
-    const bool appendOnly = last == nullptr || CompareRows(last, rows.front()) <= 0;
-    if (!appendOnly && rows.size() > kInsertMergeLimit) {
-        MergeByRank(rows, parent);
-        return;
-    }
-
-    if (appendOnly) {
-        int32 at = parentIndex + 1 +
-                   (parent != nullptr ? CountItemsUnder(parent, false) : FullListCountItems());
-        for (KDirectoryEntryItem* row : rows) {
-            // Past the row and the placeholder it may bring.
-            if (AddItem(row, at))
-                at += fLastAddedSpan;
+        row->SetIconSize(fIconSize);
+        KColumnList::set_header(row, this);
+        forest.push_back(row);
+        if (latches && entry_has_contents(row)) {
+            // An unlisted folder holds one empty row, collapsed, until it is
+            // expanded and listed.
+            row->SetExpanded(false);
+            auto* placeholder = new KEmptyItem();
+            placeholder->SetOutlineLevel(level + 1);
+            forest.push_back(placeholder);
         }
-        return;
-    }
-    MergeByInsertion(rows, parent);
-}
-
-void KOutlineEntryListView::MergeByInsertion(std::vector<KDirectoryEntryItem*>& rows,
-                                             KEntryItem* parent) {
-    size_t next = 0;
-    int32 i = 0;
-    while (next < rows.size() && i < CountItemsUnder(parent, true)) {
-        BListItem* current = ItemUnderAt(parent, true, i);
-        const bool foreign = as_row(current) == nullptr;
-        if (foreign || CompareRows(rows[next], current) <= 0) {
-            if (AddItem(rows[next], FullListIndexOf(current)))
-                ++i;
-            ++next;
-        } else
-            ++i;
-    }
-    // The rest goes after the last row of the level (with its subtree).
-    int32 at = (parent != nullptr ? FullListIndexOf(parent) + 1 + CountItemsUnder(parent, false)
-                                  : FullListCountItems());
-    for (; next < rows.size(); ++next) {
-        if (AddItem(rows[next], at))
-            at += fLastAddedSpan;
-    }
-}
-
-void KOutlineEntryListView::MergeByRank(std::vector<KDirectoryEntryItem*>& rows,
-                                        KEntryItem* parent) {
-    // The walk of the merge gives every row of the level its place; the
-    // rows are then appended and the level put in that order at once, so a
-    // large run costs O(n + m) comparisons and one reordering, not one list
-    // insertion per row.
-    const int32 existing = CountItemsUnder(parent, true);
-    std::vector<KDirectoryEntryItem*> siblings;
-    siblings.reserve(static_cast<size_t>(existing));
-    for (int32 i = 0; i < existing; ++i) {
-        KDirectoryEntryItem* current = as_row(ItemUnderAt(parent, true, i));
-        if (current == nullptr) {
-            // A foreign row keeps the insertion walk.
-            MergeByInsertion(rows, parent);
-            return;
-        }
-        siblings.push_back(current);
     }
     const RowOrder order(this);
-    int32 place = 0;
-    size_t next = 0;
-    for (KDirectoryEntryItem* current : siblings) {
-        while (next < rows.size() && order(rows[next], current) <= 0)
-            rows[next++]->SetMergeRank(place++);
-        current->SetMergeRank(place++);
+    // A row that is not an entry row takes every row still to come before
+    // it; entry rows come after the new rows they do not precede.
+    const bool merged =
+        MergeUnder(parent, forest, [&order](const BListItem* item, const BListItem* subitem) {
+            const auto* row = dynamic_cast<const KEntryItem*>(subitem);
+            return row == nullptr || order(static_cast<const KEntryItem*>(item), row) <= 0;
+        });
+    if (!merged) {
+        for (BListItem* item : forest)
+            delete item;
+        return;
     }
-    while (next < rows.size())
-        rows[next++]->SetMergeRank(place++);
-
-    int32 at = (parent != nullptr ? FullListIndexOf(parent) + 1 + CountItemsUnder(parent, false)
-                                  : FullListCountItems());
-    for (KDirectoryEntryItem* row : rows) {
-        // Past the row and the placeholder it may bring.
-        if (AddItem(row, at))
-            at += fLastAddedSpan;
-    }
-    // Every row of the level is a KDirectoryEntryItem here.
-    SortItemsUnder(parent, true, &compare_ranks);
-    Invalidate();
+    if (level == 0)
+        fInfoView->AddContents(static_cast<int32>(rows.size()));
+    for (KDirectoryEntryItem* row : rows)
+        SelectIfPending(row);
 }
 
 bool KOutlineEntryListView::AddItem(KDirectoryEntryItem* row, int32 fullIndex) {
@@ -644,17 +580,10 @@ bool KOutlineEntryListView::AddItem(KDirectoryEntryItem* row, int32 fullIndex) {
         delete row;
         return false;
     }
-    fLastAddedSpan = 1;
-    if ((fListFlags & K_LIST_OUTLINE) != 0 && hasContents) {
+    if ((fListFlags & K_LIST_OUTLINE) != 0 && hasContents)
         AddPlaceholder(row);
-        fLastAddedSpan = 2;
-    }
-    if (row->OutlineLevel() == 0) {
-        if (fMerging)
-            ++fMergedTopRows;
-        else
-            fInfoView->AddContents(1);
-    }
+    if (row->OutlineLevel() == 0)
+        fInfoView->AddContents(1);
     SelectIfPending(row);
     return true;
 }

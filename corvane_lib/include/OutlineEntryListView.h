@@ -166,8 +166,6 @@ private:
     void Flush(Listing& listing);
     void AddEntryItems(BList* rows, KEntryItem* parent);
     void MergeSorted(std::vector<KDirectoryEntryItem*>& rows, KEntryItem* parent);
-    void MergeByRank(std::vector<KDirectoryEntryItem*>& rows, KEntryItem* parent);
-    void MergeByInsertion(std::vector<KDirectoryEntryItem*>& rows, KEntryItem* parent);
     void SortRows(std::vector<KDirectoryEntryItem*>& rows);
     int CompareRows(const BListItem* a, const BListItem* b) const;
     // Drops the listing: its pending rows are deleted, its watch stopped
@@ -214,13 +212,8 @@ private:
     bool fDiscardPosted = false;
     std::vector<KDirectoryEntryItem*> fExpandQueue; // borrowed, checked before use
     bool fExpandPosted = false;
-    bool fMerging = false;
-    int32 fMergedTopRows = 0;
     // Pending selection, by the reference's platform fields.
     using RefKey = std::tuple<device_t, node_t, std::string>;
     std::set<RefKey> fPendingSelection;
     bool fUserInput = false; // a key is being handled
-    // Full-list entries the last AddItem put in: the row, and the placeholder
-    // under an unlisted folder.
-    int32 fLastAddedSpan = 0;
 };

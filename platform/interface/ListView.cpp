@@ -248,6 +248,34 @@ void BListView::SetRows(std::vector<BListItem*> rows) {
         NotifySelectionChanged();
 }
 
+void BListView::MergeRows(int32 at, int32 count, std::vector<BListItem*> segment,
+                          const std::vector<BListItem*>& added) {
+    if (added.empty())
+        return;
+    BFont font;
+    GetFont(&font);
+    for (BListItem* item : added) {
+        item->Update(this, &font);
+        if (item->IsSelected())
+            ++fSelectedCount;
+    }
+    BListItem* last = ItemAt(fLastSelected);
+    BListItem* anchor = ItemAt(fAnchor);
+    // Rows before the first that differs keep their places and tops.
+    int32 same = 0;
+    while (same < count && same < static_cast<int32>(segment.size()) &&
+           fList[at + same] == segment[same])
+        ++same;
+    const float top = TopOf(at + same);
+    fList.erase(fList.begin() + at, fList.begin() + at + count);
+    fList.insert(fList.begin() + at, segment.begin(), segment.end());
+    fValidFrom = std::min(fValidFrom, at + same);
+    NoteRows(added.data(), static_cast<int32>(added.size()), true);
+    fLastSelected = last != NULL ? IndexOf(last) : -1;
+    fAnchor = anchor != NULL ? IndexOf(anchor) : -1;
+    RowsChangedBelow(top);
+}
+
 bool BListView::AddItem(BListItem* item) {
     return AddItem(item, CountItems());
 }

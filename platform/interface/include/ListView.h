@@ -116,6 +116,11 @@ protected:
     void RemoveRows(int32 at, int32 count);
     // Replaces every row shown; rows that go keep no selection.
     void SetRows(std::vector<BListItem*> rows);
+    // The `count` rows shown from `at` become `segment`, which holds them all
+    // in their order with the rows `added` (new to the list) among them; only
+    // the added rows are measured, so the cost is the segment's length.
+    void MergeRows(int32 at, int32 count, std::vector<BListItem*> segment,
+                   const std::vector<BListItem*>& added);
     // The rows from `from` on changed places or heights.
     void ListChangedFrom(int32 from);
     // The rows from `from` on changed places only (same rows, same heights).
