@@ -12,6 +12,8 @@
 #include <NodeMonitor.h>
 #include <OS.h>
 #include <Screen.h>
+#include <ScrollBar.h>
+#include <ScrollView.h>
 #include <Window.h>
 #include <private/interface/HeadlessDisplay.h>
 
@@ -130,6 +132,112 @@ TEST_F(OutlineListTest, BatchMergeInsertsAmongExistingRows) {
         list->AddEntryItemList(&batch, nullptr);
     });
     EXPECT_EQ(window.Rows(), (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g"}));
+}
+
+namespace {
+
+// A row that counts how often a list measured it.
+class CountedRow : public KDirectoryEntryItem {
+public:
+    using KDirectoryEntryItem::KDirectoryEntryItem;
+    void Update(BView* owner, const BFont* font) override {
+        ++updates;
+        KDirectoryEntryItem::Update(owner, font);
+    }
+    int updates = 0;
+};
+
+// The list in a scroll view of a shown window, as the panes hold it.
+struct ScrolledList {
+    BWindow* window = new BWindow(BRect(50, 50, 449, 449), "scrolled", B_TITLED_WINDOW, 0);
+    KOutlineEntryListView* list = nullptr; // owned by the window
+    ScrolledList() {
+        list = new KOutlineEntryListView(BRect(0, 0, 299, 299), "list", B_MINI_ICON, 0,
+                                         B_FOLLOW_ALL, B_WILL_DRAW);
+        window->AddChild(new BScrollView("scroll", list, B_FOLLOW_ALL, 0, true, true, B_NO_BORDER));
+        window->Show();
+    }
+    ~ScrolledList() {
+        window->Lock();
+        window->Quit();
+    }
+    // The vertical bar's range against the rows' own height.
+    void ExpectBarSpansRows() const {
+        float height = 0;
+        for (int32 i = 0; i < list->CountItems(); ++i)
+            height += list->ItemAt(i)->Height() + 1;
+        float min = -1;
+        float max = -1;
+        list->ScrollBar(B_VERTICAL)->GetRange(&min, &max);
+        EXPECT_FLOAT_EQ(max, std::max(0.0f, height - (list->Bounds().Height() + 1)));
+    }
+};
+
+} // namespace
+
+// Batches merged into a large list in a scroll view: each new row is
+// measured once (a merge costs its own rows, not the list's), and after
+// every batch the scroll bar spans the rows and the rows stand one under
+// the other.
+TEST_F(OutlineListTest, MergedBatchesMeasureOnlyTheirOwnRows) {
+    Scratch folder("measured");
+    std::vector<std::string> names = Numbered("m", 300);
+    folder.Make(names);
+    std::vector<std::string> order = names;
+    std::shuffle(order.begin(), order.end(), std::mt19937(3));
+    ScrolledList scrolled;
+    std::vector<CountedRow*> rows; // owned by the list once merged
+    ASSERT_TRUE(scrolled.window->Lock());
+    size_t next = 0;
+    for (size_t size : {200, 1, 10, 10, 29, 50}) {
+        BList batch;
+        for (size_t i = 0; i < size && next < order.size(); ++i, ++next) {
+            entry_ref ref = folder.Ref(order[next]);
+            rows.push_back(new CountedRow(&ref, B_MINI_ICON, 0));
+            batch.AddItem(rows.back());
+        }
+        scrolled.list->AddEntryItemList(&batch, nullptr);
+        for (CountedRow* row : rows)
+            EXPECT_EQ(row->updates, 1) << row->Name();
+        scrolled.ExpectBarSpansRows();
+        float top = 0;
+        for (int32 i = 0; i < scrolled.list->CountItems(); ++i) {
+            EXPECT_FLOAT_EQ(scrolled.list->ItemFrame(i).top, top);
+            top += scrolled.list->ItemAt(i)->Height() + 1;
+        }
+    }
+    EXPECT_EQ(scrolled.list->CountItems(), 300);
+    scrolled.window->Unlock();
+}
+
+// A new icon size changes every row's height: the rows are placed again and
+// the bar follows.
+TEST_F(OutlineListTest, AnIconSizeChangePlacesTheRowsAgain) {
+    Scratch folder("resized");
+    folder.Make(Numbered("r", 40));
+    ScrolledList scrolled;
+    entry_ref ref = folder.Ref();
+    ASSERT_TRUE(scrolled.window->Lock());
+    scrolled.list->SetDirectory(&ref, true);
+    scrolled.window->Unlock();
+    ASSERT_TRUE(WaitUntil([&] {
+        bool done = false;
+        if (scrolled.window->Lock()) {
+            done = scrolled.list->CountRunningListings() == 0 &&
+                   scrolled.list->CountPendingRows() == 0 && scrolled.list->CountItems() == 40;
+            scrolled.window->Unlock();
+        }
+        return done;
+    }));
+    BMessage large(K_ICON_SIZE);
+    large.AddInt32("icon:size", B_LARGE_ICON);
+    BMessage reply;
+    ASSERT_EQ(BMessenger(scrolled.list).SendMessage(&large, &reply), B_OK);
+    ASSERT_TRUE(scrolled.window->Lock());
+    for (int32 i = 0; i < scrolled.list->CountItems(); ++i)
+        EXPECT_FLOAT_EQ(scrolled.list->ItemFrame(i).top, i * 35.0f) << i;
+    scrolled.ExpectBarSpansRows();
+    scrolled.window->Unlock();
 }
 
 TEST_F(OutlineListTest, SameFolderWithoutForceIsUnchangedAndStillWatched) {
