@@ -23,6 +23,7 @@
 #include <cstring>
 #include <string_view>
 #include <strings.h>
+#include <unordered_map>
 
 #include "DirectoryEntryItem.h"
 #include "EmptyItem.h"
@@ -39,6 +40,8 @@ constexpr size_t kDiscardChunk = 500;
 constexpr uint32 kDiscardRows = 'kOdr';
 // Expansions reported at draw time, handled after it.
 constexpr uint32 kExpandRows = 'kOex';
+// Removal notices, gathered and applied together.
+constexpr uint32 kRemoveRows = 'kOrm';
 // Pending rows are merged at the latest this long after the last merge, so
 // a long listing shows its progress.
 constexpr bigtime_t kFlushInterval = 150000;
@@ -370,6 +373,8 @@ int32 KOutlineEntryListView::CountRunningListings() const {
 }
 
 void KOutlineEntryListView::ReceiveBatch(BMessage* message) {
+    // What was removed before goes before anything is added.
+    FlushRemovals();
     int32 generation = -1;
     int64 id = 0;
     message->FindInt32("momentum", &generation);
@@ -614,6 +619,9 @@ bool KOutlineEntryListView::AddUnder(KDirectoryEntryItem* row, KEntryItem* paren
 
 void KOutlineEntryListView::MakeEmpty() {
     StopPool();
+    // Nothing queued may name a row that goes now.
+    fExpandQueue.clear();
+    fPendingRemovals.clear();
     // Sub-folder listings lose their rows; the top level's goes on.
     std::vector<int64> sub;
     for (const auto& [id, listing] : fListings) {
@@ -664,14 +672,15 @@ void KOutlineEntryListView::RowCollapsed(KDirectoryEntryItem* row) {
     if (row == nullptr || FullListIndexOf(row) < 0 || !row->Explored())
         return;
     ForgetRowsUnder(row, true);
+    ForgetQueued(row, false);
+    // All the rows under it go in one pass.
+    std::vector<BListItem*> children;
     const int32 count = CountItemsUnder(row, true);
-    for (int32 i = count - 1; i >= 0; --i) {
-        BListItem* child = ItemUnderAt(row, true, i);
-        if (child == nullptr)
-            continue;
-        BOutlineListView::RemoveItem(child);
+    for (int32 i = 0; i < count; ++i)
+        children.push_back(ItemUnderAt(row, true, i));
+    RemoveSubtrees(children);
+    for (BListItem* child : children)
         delete child;
-    }
     row->SetExplored(false);
     if ((fListFlags & K_LIST_OUTLINE) != 0 && entry_has_contents(row))
         AddPlaceholder(row);
@@ -704,14 +713,12 @@ void KOutlineEntryListView::RowExpandChanged(KDirectoryEntryItem* row) {
 
 void KOutlineEntryListView::ExpandQueued() {
     fExpandPosted = false;
-    std::vector<KDirectoryEntryItem*> queue;
-    queue.swap(fExpandQueue);
-    for (KDirectoryEntryItem* row : queue) {
-        // Only rows still in the list are touched (found by address alone).
-        bool present = false;
-        for (int32 i = 0; i < FullListCountItems() && !present; ++i)
-            present = FullListItemAt(i) == row;
-        if (!present)
+    // Taken one at a time from the queue itself: handling one row may take
+    // later ones out of the list, and out of the queue with them.
+    while (!fExpandQueue.empty()) {
+        KDirectoryEntryItem* row = fExpandQueue.front();
+        fExpandQueue.erase(fExpandQueue.begin());
+        if (FullListIndexOf(row) < 0)
             continue;
         if (row->IsExpanded())
             row->ListDirectory(this);
@@ -810,6 +817,7 @@ void KOutlineEntryListView::RemoveRow(KDirectoryEntryItem* row) {
     if (row == nullptr || FullListIndexOf(row) < 0)
         return;
     ForgetRowsUnder(row, true);
+    ForgetQueued(row, true);
     const bool topLevel = row->OutlineLevel() == 0;
     const int32 shownIndex = BListView::IndexOf(row);
     const bool wasSelected = row->IsSelected();
@@ -958,6 +966,7 @@ void KOutlineEntryListView::AddNoticed(entry_ref* ref, KDirectoryEntryItem* pare
 // --- node monitoring -----------------------------------------------------------------------------
 
 void KOutlineEntryListView::EntryCreated(entry_ref ref, ino_t, entry_ref holder) {
+    FlushRemovals();
     KPureEntry* shown = Entry();
     entry_ref shownRef;
     if (shown != nullptr && shown->GetRef(&shownRef) == B_OK && shownRef == holder) {
@@ -976,13 +985,120 @@ void KOutlineEntryListView::EntryCreated(entry_ref ref, ino_t, entry_ref holder)
 }
 
 void KOutlineEntryListView::EntryRemoved(ino_t node, node_ref folder) {
-    const node_ref key(folder.device, node);
-    KDirectoryEntryItem* row = nullptr;
-    if (IndexOfChild(key, folder, &row) >= 0)
-        RemoveRow(row);
+    // Removals come one notice each (a folder emptied sends thousands): they
+    // are gathered and the list loses their rows in one pass, when the
+    // notices queued meanwhile are read or anything else arrives.
+    fPendingRemovals.emplace_back(node_ref(folder.device, node), folder);
+    if (!fRemovalPosted)
+        fRemovalPosted = BMessenger(this).SendMessage(kRemoveRows) == B_OK;
+    if (!fRemovalPosted)
+        FlushRemovals();
+}
+
+void KOutlineEntryListView::FlushRemovals() {
+    fRemovalPosted = false;
+    if (fPendingRemovals.empty())
+        return;
+    std::vector<std::pair<node_ref, node_ref>> removals;
+    removals.swap(fPendingRemovals);
+    // The rows of each folder by node, looked up once per folder.
+    using Level = std::unordered_map<node_ref, std::vector<KDirectoryEntryItem*>>;
+    std::unordered_map<node_ref, Level> levels;
+    std::vector<KDirectoryEntryItem*> rows;
+    std::set<KDirectoryEntryItem*> chosen;
+    for (const auto& [key, folder] : removals) {
+        auto level = levels.find(folder);
+        if (level == levels.end()) {
+            level = levels.emplace(folder, Level()).first;
+            BListItem* parent = nullptr;
+            if (IsShownFolder(folder) || (parent = FolderRow(folder)) != nullptr) {
+                const int32 count = CountItemsUnder(parent, true);
+                for (int32 i = count - 1; i >= 0; --i) {
+                    KDirectoryEntryItem* row = as_row(ItemUnderAt(parent, true, i));
+                    node_ref node;
+                    if (row != nullptr && row->Entry() != nullptr &&
+                        row->Entry()->GetNodeRef(&node) == B_OK)
+                        level->second[node].push_back(row);
+                }
+            }
+        }
+        // The first row of that node (the lists hold them last to first).
+        auto found = level->second.find(key);
+        if (found == level->second.end() || found->second.empty())
+            continue;
+        KDirectoryEntryItem* row = found->second.back();
+        found->second.pop_back();
+        if (chosen.insert(row).second)
+            rows.push_back(row);
+    }
+    RemoveEntryRows(rows);
+}
+
+void KOutlineEntryListView::RemoveEntryRows(const std::vector<KDirectoryEntryItem*>& rows) {
+    if (rows.empty())
+        return;
+    // Where the selected rows stood, and the rows shown that go with each.
+    std::vector<int32> selected;
+    std::vector<std::pair<int32, int32>> spans;
+    int32 topLevel = 0;
+    for (KDirectoryEntryItem* row : rows) {
+        if (FullListIndexOf(row) < 0)
+            continue;
+        ForgetRowsUnder(row, true);
+        ForgetQueued(row, true);
+        if (row->OutlineLevel() == 0)
+            ++topLevel;
+        const int32 shown = BListView::IndexOf(row);
+        if (shown < 0)
+            continue;
+        if (row->IsSelected())
+            selected.push_back(shown);
+        int32 end = shown + 1;
+        while (end < CountItems() && ItemAt(end)->OutlineLevel() > row->OutlineLevel())
+            ++end;
+        spans.emplace_back(shown, end - shown);
+    }
+    std::vector<BListItem*> items(rows.begin(), rows.end());
+    RemoveSubtrees(items);
+    for (KDirectoryEntryItem* row : rows)
+        delete row;
+    if (topLevel > 0)
+        fInfoView->AddContents(-topLevel);
+    // A selected row that went leaves the selection to the row that now
+    // stands where it stood.
+    std::sort(spans.begin(), spans.end());
+    for (int32 index : selected) {
+        int32 before = 0;
+        for (const auto& [start, length] : spans) {
+            if (start >= index)
+                break;
+            before += std::min(length, index - start);
+        }
+        const int32 now = index - before;
+        if (now >= 0 && now < CountItems())
+            BListView::Select(now, true);
+    }
+}
+
+void KOutlineEntryListView::ForgetQueued(BListItem* row, bool includeRow) {
+    // Every row in the queue is still in the list, so its ancestors can be
+    // read.
+    fExpandQueue.erase(std::remove_if(fExpandQueue.begin(), fExpandQueue.end(),
+                                      [&](KDirectoryEntryItem* queued) {
+                                          if (queued == row)
+                                              return includeRow;
+                                          for (BListItem* up = Superitem(queued); up != nullptr;
+                                               up = Superitem(up)) {
+                                              if (up == row)
+                                                  return true;
+                                          }
+                                          return false;
+                                      }),
+                       fExpandQueue.end());
 }
 
 void KOutlineEntryListView::EntryMoved(ino_t node, entry_ref ref, node_ref to, node_ref from) {
+    FlushRemovals();
     const bool toShown = IsShownFolder(to);
     KDirectoryEntryItem* toRow = toShown ? nullptr : FolderRow(to);
     const bool toKnown = toShown || toRow != nullptr;
@@ -1035,6 +1151,9 @@ void KOutlineEntryListView::MessageReceived(BMessage* message) {
         return;
     case kExpandRows:
         ExpandQueued();
+        return;
+    case kRemoveRows:
+        FlushRemovals();
         return;
     case K_ICON_SIZE:
         ChangeIconSize(message);

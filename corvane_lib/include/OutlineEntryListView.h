@@ -177,6 +177,14 @@ private:
     // Unwants the listings of row and of every row under it.
     void ForgetRowsUnder(KDirectoryEntryItem* row, bool includeRow);
     void RemoveRow(KDirectoryEntryItem* row);
+    // Applies the removal notices gathered so far.
+    void FlushRemovals();
+    // Removes the rows (with what is under them) in one pass and deletes
+    // them; the selection moves as RemoveRow moves it.
+    void RemoveEntryRows(const std::vector<KDirectoryEntryItem*>& rows);
+    // Takes row (when includeRow) and the rows under it out of the queue of
+    // expansions; rows in that queue are always in the list.
+    void ForgetQueued(BListItem* row, bool includeRow);
     bool FolderNodeRef(KEntryItem* parent, node_ref* out);
     bool IsShownFolder(const node_ref& folder);
     KDirectoryEntryItem* FolderRow(const node_ref& folder);
@@ -210,7 +218,10 @@ private:
     // Rows of an emptied list still to delete (owned), a step at a time.
     std::vector<BListItem*> fDiscarded;
     bool fDiscardPosted = false;
-    std::vector<KDirectoryEntryItem*> fExpandQueue; // borrowed, checked before use
+    std::vector<KDirectoryEntryItem*> fExpandQueue; // borrowed; rows still in the list
+    // Removal notices not applied yet: the entry's node_ref and its folder's.
+    std::vector<std::pair<node_ref, node_ref>> fPendingRemovals;
+    bool fRemovalPosted = false;
     bool fExpandPosted = false;
     // Pending selection, by the reference's platform fields.
     using RefKey = std::tuple<device_t, node_t, std::string>;

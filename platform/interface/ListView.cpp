@@ -248,6 +248,43 @@ void BListView::SetRows(std::vector<BListItem*> rows) {
         NotifySelectionChanged();
 }
 
+void BListView::RemoveRowsIf(const std::function<bool(const BListItem* item)>& gone) {
+    BListItem* last = ItemAt(fLastSelected);
+    BListItem* anchor = ItemAt(fAnchor);
+    int32 first = -1;
+    bool deselected = false;
+    std::vector<BListItem*> removed;
+    std::vector<BListItem*> kept;
+    kept.reserve(fList.size());
+    for (int32 i = 0; i < CountItems(); ++i) {
+        BListItem* item = fList[i];
+        if (!gone(item)) {
+            kept.push_back(item);
+            continue;
+        }
+        if (first < 0)
+            first = i;
+        if (item->IsSelected()) {
+            item->Deselect();
+            --fSelectedCount;
+            deselected = true;
+        }
+        item->fVisibleIndex = -1;
+        removed.push_back(item);
+    }
+    if (first < 0)
+        return;
+    const float top = TopOf(first);
+    fList.swap(kept);
+    fValidFrom = std::min(fValidFrom, first);
+    NoteRows(removed.data(), static_cast<int32>(removed.size()), false);
+    fLastSelected = last != NULL && last->fVisibleIndex != -1 ? IndexOf(last) : -1;
+    fAnchor = anchor != NULL && anchor->fVisibleIndex != -1 ? IndexOf(anchor) : -1;
+    RowsChangedBelow(top);
+    if (deselected)
+        NotifySelectionChanged();
+}
+
 void BListView::MergeRows(int32 at, int32 count, std::vector<BListItem*> segment,
                           const std::vector<BListItem*>& added) {
     if (added.empty())

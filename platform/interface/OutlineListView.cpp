@@ -236,6 +236,83 @@ void BOutlineListView::RemoveSubtree(BListItem* item, bool deleteDescendants) {
 
 // --- editing -----------------------------------------------------------------
 
+int32 BOutlineListView::RemoveSubtrees(const std::vector<BListItem*>& items) {
+    std::unordered_set<const BListItem*> asked;
+    for (const BListItem* item : items) {
+        if (item != NULL && item->fOwner == this)
+            asked.insert(item);
+    }
+    if (asked.empty())
+        return 0;
+    // One walk of the full list: every item asked for goes with its subtree.
+    std::unordered_set<const BListItem*> going;
+    std::vector<BListItem*> kept;
+    std::vector<BListItem*> tops;
+    std::vector<BListItem*> subitems;
+    kept.reserve(fFull.size());
+    int32 first = -1;
+    for (int32 i = 0; i < FullListCountItems();) {
+        BListItem* item = fFull[i];
+        if (asked.count(item) == 0) {
+            kept.push_back(item);
+            ++i;
+            continue;
+        }
+        if (first < 0)
+            first = i;
+        tops.push_back(item);
+        const int32 end = i + 1 + item->fDescendants;
+        for (int32 k = i; k < end; ++k) {
+            going.insert(fFull[k]);
+            if (k > i && asked.count(fFull[k]) == 0)
+                subitems.push_back(fFull[k]);
+        }
+        i = end;
+    }
+    // The levels that lost items, and the subtree sizes above them.
+    std::unordered_set<BListItem*> parents;
+    bool topLevel = false;
+    for (BListItem* top : tops) {
+        const int32 count = 1 + top->fDescendants;
+        for (BListItem* up = top->fParent; up != NULL; up = up->fParent)
+            up->fDescendants -= count;
+        if (top->fParent != NULL)
+            parents.insert(top->fParent);
+        else
+            topLevel = true;
+    }
+    auto prune = [&going](std::vector<BListItem*>& children) {
+        children.erase(std::remove_if(children.begin(), children.end(),
+                                      [&going](BListItem* child) { return going.count(child); }),
+                       children.end());
+        for (int32 i = 0; i < static_cast<int32>(children.size()); ++i)
+            children[i]->fIndexInParent = i;
+    };
+    for (BListItem* parent : parents) {
+        if (going.count(parent) == 0)
+            prune(parent->fChildren);
+    }
+    if (topLevel)
+        prune(fTopLevel);
+    fFull.swap(kept);
+    fFullValidFrom = std::min(fFullValidFrom, first);
+    for (const BListItem* gone : going) {
+        auto* item = const_cast<BListItem*>(gone);
+        item->fParent = NULL;
+        item->fChildren.clear();
+        item->fDescendants = 0;
+        item->fFullIndex = -1;
+        item->fIndexInParent = -1;
+        item->fOwner = NULL;
+    }
+    // The list is whole again before the rows shown go (and whoever follows
+    // the selection hears of it).
+    RemoveRowsIf([&going](const BListItem* item) { return going.count(item) > 0; });
+    for (BListItem* subitem : subitems)
+        delete subitem;
+    return static_cast<int32>(asked.size());
+}
+
 bool BOutlineListView::MergeUnder(
     BListItem* superitem, const std::vector<BListItem*>& items,
     const std::function<bool(const BListItem* item, const BListItem* subitem)>& before) {

@@ -15,6 +15,7 @@
 #include <ListItem.h>
 #include <View.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -116,6 +117,9 @@ protected:
     void RemoveRows(int32 at, int32 count);
     // Replaces every row shown; rows that go keep no selection.
     void SetRows(std::vector<BListItem*> rows);
+    // Removes every row shown for which gone answers true, in one pass
+    // (deselecting them first; the selection message goes once).
+    void RemoveRowsIf(const std::function<bool(const BListItem* item)>& gone);
     // The `count` rows shown from `at` become `segment`, which holds them all
     // in their order with the rows `added` (new to the list) among them; only
     // the added rows are measured, so the cost is the segment's length.

@@ -13,6 +13,7 @@
 #include <ListView.h>
 
 #include <functional>
+#include <vector>
 
 class BOutlineListView : public BListView {
 public:
@@ -55,6 +56,13 @@ public:
     bool
     MergeUnder(BListItem* superitem, const std::vector<BListItem*>& items,
                const std::function<bool(const BListItem* item, const BListItem* subitem)>& before);
+
+    // Removes the items, each with its subtree, in one pass over the list:
+    // the subitems that go are deleted (as RemoveItem does), the items
+    // themselves are handed back to the caller, also when one lies in
+    // another's subtree. Items not in the list are left alone. The number
+    // of items removed.
+    int32 RemoveSubtrees(const std::vector<BListItem*>& items);
 
     BListItem* FullListItemAt(int32 fullListIndex) const;
     int32 FullListIndexOf(const BListItem* item) const {
