@@ -985,11 +985,13 @@ void KOutlineEntryListView::EntryCreated(entry_ref ref, ino_t, entry_ref holder)
 }
 
 void KOutlineEntryListView::EntryRemoved(ino_t node, node_ref folder) {
-    // Removals come one notice each (a folder emptied sends thousands): they
-    // are gathered and the list loses their rows in one pass, when the
-    // notices queued meanwhile are read or anything else arrives.
     fPendingRemovals.emplace_back(node_ref(folder.device, node), folder);
-    if (!fRemovalPosted)
+    // Removals come one notice each (a folder emptied sends thousands): the
+    // notices are gathered, and the list loses their rows in one pass once
+    // the notices queued meanwhile are read or anything else arrives. A call
+    // of its own (not a notice) takes effect at once.
+    BMessage* current = Looper() != nullptr ? Looper()->CurrentMessage() : nullptr;
+    if (current != nullptr && current->what == B_NODE_MONITOR && !fRemovalPosted)
         fRemovalPosted = BMessenger(this).SendMessage(kRemoveRows) == B_OK;
     if (!fRemovalPosted)
         FlushRemovals();

@@ -539,6 +539,58 @@ TEST_F(OutlineListTest, RemovingTheSelectedRowSelectsTheNext) {
     });
 }
 
+// Removal notices that arrive together (queued while the window was busy)
+// leave the list consistent: the rows of the removed entries go, the others
+// keep their order, the count follows, and a selected row that went hands
+// its place to the row that now stands there.
+TEST_F(OutlineListTest, ManyRemovalsAtOnceKeepTheListConsistent) {
+    Scratch folder("many");
+    std::vector<std::string> names = Numbered("g", 200);
+    folder.Make(names);
+    ListWindow window(K_LIST_OUTLINE | K_LIST_MULTIPLE_SELECTION);
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    std::vector<std::string> kept;
+    std::vector<node_ref> nodes;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i % 2 == 1 || i >= 190)
+            nodes.push_back(folder.Node(names[i]));
+        else
+            kept.push_back(names[i]);
+    }
+    std::shuffle(nodes.begin(), nodes.end(), std::mt19937(5));
+    // The same notice twice, and one for an entry never listed, change
+    // nothing more.
+    nodes.push_back(nodes.front());
+    nodes.push_back(node_ref(nodes.front().device, nodes.front().node + 100000));
+    window.Locked([&] {
+        KOutlineEntryListView* list = window.List();
+        list->Select(51);
+        list->Select(100, true);
+        const BMessenger target(list);
+        for (const node_ref& node : nodes) {
+            BMessage notice(B_NODE_MONITOR);
+            notice.AddInt32("opcode", B_ENTRY_REMOVED);
+            notice.AddInt32("device", folder.Node().device);
+            notice.AddInt64("directory", folder.Node().node);
+            notice.AddInt64("node", node.node);
+            ASSERT_EQ(target.SendMessage(&notice, static_cast<BHandler*>(nullptr), 0), B_OK);
+        }
+    });
+    window.Sync();
+    EXPECT_EQ(window.Rows(), kept);
+    window.Locked([&] {
+        KOutlineEntryListView* list = window.List();
+        EXPECT_EQ(list->PaneInfoView()->Contents(), static_cast<int32>(kept.size()));
+        // Row 51 stood after 26 kept rows (0, 2, ..., 50): its place is the
+        // 26th row now ("g052"); row 100 is "g100" at 50.
+        EXPECT_EQ(list->CurrentSelection(0), 26);
+        EXPECT_EQ(list->CurrentSelection(1), 50);
+        EXPECT_EQ(list->CurrentSelection(2), -1);
+        EXPECT_STREQ(dynamic_cast<KEntryItem*>(list->ItemAt(26))->Name(), "g052");
+        EXPECT_STREQ(dynamic_cast<KEntryItem*>(list->ItemAt(50))->Name(), "g100");
+    });
+}
+
 TEST_F(OutlineListTest, WatchOverflowRelists) {
     Scratch folder("overflow");
     folder.Make({"a"});

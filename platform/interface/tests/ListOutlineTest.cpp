@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -236,6 +237,34 @@ const std::vector<Case>& Cases() {
          false,
          "A B",
          "A B"},
+        {"RemoveSubtreesTakesEachWithItsSubitems",
+         {"A", ".B", "..C", ".D", "E", ".F", "G"},
+         [](Tree& t) {
+             t.items.erase("C");
+             t.items.erase("F");
+             return t.list.RemoveSubtrees({t["B"], t["E"], t["G"]}) == 3;
+         },
+         true,
+         "A .D",
+         "A .D"},
+        {"RemoveSubtreesOfHiddenAndNestedItems",
+         {"A-", ".B", "..C", "D", ".E"},
+         [](Tree& t) {
+             // E lies under D: both are handed back, neither deleted.
+             return t.list.RemoveSubtrees({t["C"], t["D"], t["E"]}) == 3;
+         },
+         true,
+         "A .B",
+         "A"},
+        {"RemoveSubtreesIgnoresStrangers",
+         {"A", "B"},
+         [](Tree& t) {
+             BStringItem stranger("S");
+             return t.list.RemoveSubtrees({&stranger, nullptr, t["B"]}) == 1;
+         },
+         true,
+         "A",
+         "A"},
         {"AddUnderUnknownFails",
          {"A"},
          [](Tree& t) {
@@ -474,7 +503,7 @@ TEST(OutlineList, RandomEditsStayConsistent) {
         BListItem* some =
             count > 0 ? tree.list.FullListItemAt(static_cast<int32>(random() % count)) : nullptr;
         const std::string name = "n" + std::to_string(serial++);
-        switch (random() % 8) {
+        switch (random() % 9) {
         case 0:
         case 1:
             tree.list.AddUnder(tree.Make(name), some);
@@ -530,6 +559,30 @@ TEST(OutlineList, RandomEditsStayConsistent) {
             Merge(tree, some, forest);
             break;
         }
+        case 8:
+            if (count > 20) {
+                // A few items with their subtrees at once; the subitems not
+                // asked for are deleted by the list.
+                std::vector<BListItem*> asked;
+                for (int n = 0; n < 3; ++n)
+                    asked.push_back(tree.list.FullListItemAt(static_cast<int32>(random() % count)));
+                std::vector<BListItem*> going;
+                for (BListItem* item : asked) {
+                    const int32 at = tree.list.FullListIndexOf(item);
+                    for (int32 k = at; k <= at + tree.list.CountItemsUnder(item, false); ++k)
+                        going.push_back(tree.list.FullListItemAt(k));
+                }
+                tree.list.RemoveSubtrees(asked);
+                for (auto it = tree.items.begin(); it != tree.items.end();) {
+                    if (std::find(going.begin(), going.end(), it->second) != going.end()) {
+                        if (std::find(asked.begin(), asked.end(), it->second) != asked.end())
+                            delete it->second;
+                        it = tree.items.erase(it);
+                    } else
+                        ++it;
+                }
+            }
+            break;
         }
         ExpectConsistent(tree.list);
         if (::testing::Test::HasFailure()) {
