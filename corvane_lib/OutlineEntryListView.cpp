@@ -24,6 +24,7 @@
 #include <string_view>
 #include <strings.h>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "DirectoryEntryItem.h"
 #include "EmptyItem.h"
@@ -40,8 +41,8 @@ constexpr size_t kDiscardChunk = 500;
 constexpr uint32 kDiscardRows = 'kOdr';
 // Expansions reported at draw time, handled after it.
 constexpr uint32 kExpandRows = 'kOex';
-// Removal notices, gathered and applied together.
-constexpr uint32 kRemoveRows = 'kOrm';
+// Creation and removal notices, gathered and applied together.
+constexpr uint32 kFlushNotices = 'kOfn';
 // Pending rows are merged at the latest this long after the last merge, so
 // a long listing shows its progress.
 constexpr bigtime_t kFlushInterval = 150000;
@@ -373,8 +374,8 @@ int32 KOutlineEntryListView::CountRunningListings() const {
 }
 
 void KOutlineEntryListView::ReceiveBatch(BMessage* message) {
-    // What was removed before goes before anything is added.
-    FlushRemovals();
+    // What was noticed before goes before anything is added.
+    FlushNotices();
     int32 generation = -1;
     int64 id = 0;
     message->FindInt32("momentum", &generation);
@@ -622,6 +623,7 @@ void KOutlineEntryListView::MakeEmpty() {
     // Nothing queued may name a row that goes now.
     fExpandQueue.clear();
     fPendingRemovals.clear();
+    fPendingAdditions.clear();
     // Sub-folder listings lose their rows; the top level's goes on.
     std::vector<int64> sub;
     for (const auto& [id, listing] : fListings) {
@@ -943,6 +945,17 @@ bool KOutlineEntryListView::HasChild(KEntryItem* parent, const entry_ref& ref) {
 }
 
 void KOutlineEntryListView::AddNoticed(entry_ref* ref, KDirectoryEntryItem* parent) {
+    // Like removals, the entries of creation notices read together go into
+    // the list together (a copy into the folder sends thousands).
+    BMessage* current = Looper() != nullptr ? Looper()->CurrentMessage() : nullptr;
+    if (current != nullptr && current->what == B_NODE_MONITOR) {
+        fPendingAdditions.emplace_back(parent, *ref);
+        if (!fNoticesPosted)
+            fNoticesPosted = BMessenger(this).SendMessage(kFlushNotices) == B_OK;
+        if (fNoticesPosted)
+            return;
+    }
+    FlushNotices();
     if (HasChild(parent, *ref))
         return;
     auto* row = new KDirectoryEntryItem(ref, nullptr, fIconSize,
@@ -966,7 +979,6 @@ void KOutlineEntryListView::AddNoticed(entry_ref* ref, KDirectoryEntryItem* pare
 // --- node monitoring -----------------------------------------------------------------------------
 
 void KOutlineEntryListView::EntryCreated(entry_ref ref, ino_t, entry_ref holder) {
-    FlushRemovals();
     KPureEntry* shown = Entry();
     entry_ref shownRef;
     if (shown != nullptr && shown->GetRef(&shownRef) == B_OK && shownRef == holder) {
@@ -991,14 +1003,70 @@ void KOutlineEntryListView::EntryRemoved(ino_t node, node_ref folder) {
     // the notices queued meanwhile are read or anything else arrives. A call
     // of its own (not a notice) takes effect at once.
     BMessage* current = Looper() != nullptr ? Looper()->CurrentMessage() : nullptr;
-    if (current != nullptr && current->what == B_NODE_MONITOR && !fRemovalPosted)
-        fRemovalPosted = BMessenger(this).SendMessage(kRemoveRows) == B_OK;
-    if (!fRemovalPosted)
-        FlushRemovals();
+    if (current != nullptr && current->what == B_NODE_MONITOR && !fNoticesPosted)
+        fNoticesPosted = BMessenger(this).SendMessage(kFlushNotices) == B_OK;
+    if (!fNoticesPosted)
+        FlushNotices();
+}
+
+void KOutlineEntryListView::FlushNotices() {
+    fNoticesPosted = false;
+    // Removals first: a name removed and made again within the notices read
+    // together then gets the row of the entry it names now.
+    FlushRemovals();
+    FlushAdditions();
+}
+
+void KOutlineEntryListView::FlushAdditions() {
+    if (fPendingAdditions.empty())
+        return;
+    std::vector<std::pair<KDirectoryEntryItem*, entry_ref>> additions;
+    additions.swap(fPendingAdditions);
+    std::vector<KDirectoryEntryItem*> parents;
+    for (const auto& [parent, ref] : additions) {
+        if (std::find(parents.begin(), parents.end(), parent) == parents.end())
+            parents.push_back(parent);
+    }
+    for (KDirectoryEntryItem* parent : parents) {
+        // Names already there, under the folder or on their way from its
+        // listing, are looked up once for all of its notices.
+        std::unordered_set<std::string> names;
+        const int32 count = CountItemsUnder(parent, true);
+        for (int32 i = 0; i < count; ++i) {
+            if (KDirectoryEntryItem* row = as_row(ItemUnderAt(parent, true, i)))
+                names.insert(row->Name());
+        }
+        bool listing = false;
+        for (const auto& [id, other] : fListings) {
+            if (!other.wanted || other.row != parent)
+                continue;
+            listing = listing || other.running;
+            for (KDirectoryEntryItem* row : other.pending)
+                names.insert(row->Name());
+        }
+        BList rows;
+        const int32 level = parent != nullptr ? parent->OutlineLevel() + 1 : 0;
+        for (auto& [owner, ref] : additions) {
+            if (owner != parent || ref.name == nullptr || !names.insert(ref.name).second)
+                continue;
+            auto* row = new KDirectoryEntryItem(&ref, nullptr, fIconSize, level);
+            if (row->Entry() == nullptr || !row->Entry()->Exists()) {
+                // Gone again before the notice was read: its removal notice,
+                // read with this one, was applied first.
+                delete row;
+                continue;
+            }
+            // A listing of this folder still running may send the entry as well.
+            if (listing)
+                fNoticed.emplace_back(parent, ref);
+            rows.AddItem(row);
+        }
+        AddEntryItemList(&rows, parent);
+    }
+    Invalidate();
 }
 
 void KOutlineEntryListView::FlushRemovals() {
-    fRemovalPosted = false;
     if (fPendingRemovals.empty())
         return;
     std::vector<std::pair<node_ref, node_ref>> removals;
@@ -1097,10 +1165,21 @@ void KOutlineEntryListView::ForgetQueued(BListItem* row, bool includeRow) {
                                           return false;
                                       }),
                        fExpandQueue.end());
+    // Entries noticed in a folder whose row goes go with it.
+    fPendingAdditions.erase(std::remove_if(fPendingAdditions.begin(), fPendingAdditions.end(),
+                                           [&](const auto& addition) {
+                                               for (BListItem* up = addition.first; up != nullptr;
+                                                    up = Superitem(up)) {
+                                                   if (up == row)
+                                                       return true;
+                                               }
+                                               return false;
+                                           }),
+                            fPendingAdditions.end());
 }
 
 void KOutlineEntryListView::EntryMoved(ino_t node, entry_ref ref, node_ref to, node_ref from) {
-    FlushRemovals();
+    FlushNotices();
     const bool toShown = IsShownFolder(to);
     KDirectoryEntryItem* toRow = toShown ? nullptr : FolderRow(to);
     const bool toKnown = toShown || toRow != nullptr;
@@ -1154,8 +1233,8 @@ void KOutlineEntryListView::MessageReceived(BMessage* message) {
     case kExpandRows:
         ExpandQueued();
         return;
-    case kRemoveRows:
-        FlushRemovals();
+    case kFlushNotices:
+        FlushNotices();
         return;
     case K_ICON_SIZE:
         ChangeIconSize(message);

@@ -177,13 +177,17 @@ private:
     // Unwants the listings of row and of every row under it.
     void ForgetRowsUnder(KDirectoryEntryItem* row, bool includeRow);
     void RemoveRow(KDirectoryEntryItem* row);
-    // Applies the removal notices gathered so far.
+    // Applies the creation and removal notices gathered so far (removals
+    // first), each kind in one pass.
+    void FlushNotices();
     void FlushRemovals();
+    void FlushAdditions();
     // Removes the rows (with what is under them) in one pass and deletes
     // them; the selection moves as RemoveRow moves it.
     void RemoveEntryRows(const std::vector<KDirectoryEntryItem*>& rows);
     // Takes row (when includeRow) and the rows under it out of the queue of
-    // expansions; rows in that queue are always in the list.
+    // expansions, and the entries noticed in their folders out of the
+    // pending additions; the rows these name are always in the list.
     void ForgetQueued(BListItem* row, bool includeRow);
     bool FolderNodeRef(KEntryItem* parent, node_ref* out);
     bool IsShownFolder(const node_ref& folder);
@@ -221,7 +225,10 @@ private:
     std::vector<KDirectoryEntryItem*> fExpandQueue; // borrowed; rows still in the list
     // Removal notices not applied yet: the entry's node_ref and its folder's.
     std::vector<std::pair<node_ref, node_ref>> fPendingRemovals;
-    bool fRemovalPosted = false;
+    // Creation notices not applied yet: the folder row (NULL: the folder
+    // shown; borrowed, in the list) and the entry.
+    std::vector<std::pair<KDirectoryEntryItem*, entry_ref>> fPendingAdditions;
+    bool fNoticesPosted = false;
     bool fExpandPosted = false;
     // Pending selection, by the reference's platform fields.
     using RefKey = std::tuple<device_t, node_t, std::string>;

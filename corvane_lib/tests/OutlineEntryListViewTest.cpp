@@ -591,6 +591,38 @@ TEST_F(OutlineListTest, ManyRemovalsAtOnceKeepTheListConsistent) {
     });
 }
 
+// Creation notices read together go into the list together, sorted, each
+// entry once: a second notice of an entry, a notice of an entry already
+// listed and one of an entry gone again add nothing.
+TEST_F(OutlineListTest, ManyCreationsAtOnceGoInSortedAndOnce) {
+    Scratch folder("created");
+    std::vector<std::string> names = Numbered("c", 120);
+    folder.Make({"c000", "c050"});
+    ListWindow window;
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    std::vector<std::string> order = names;
+    std::shuffle(order.begin(), order.end(), std::mt19937(9));
+    folder.Make(names);
+    order.push_back("c007");
+    order.push_back("never-there");
+    window.Locked([&] {
+        const BMessenger target(window.List());
+        for (const std::string& name : order) {
+            BMessage notice(B_NODE_MONITOR);
+            notice.AddInt32("opcode", B_ENTRY_CREATED);
+            notice.AddInt32("device", folder.Node().device);
+            notice.AddInt64("directory", folder.Node().node);
+            notice.AddInt64("node", 1);
+            notice.AddString("name", name.c_str());
+            ASSERT_EQ(target.SendMessage(&notice, static_cast<BHandler*>(nullptr), 0), B_OK);
+        }
+    });
+    window.Sync();
+    EXPECT_EQ(window.Rows(), names);
+    window.Locked(
+        [&] { EXPECT_EQ(window.List()->PaneInfoView()->Contents(), static_cast<int32>(120)); });
+}
+
 TEST_F(OutlineListTest, WatchOverflowRelists) {
     Scratch folder("overflow");
     folder.Make({"a"});
