@@ -4,6 +4,7 @@
 #include <List.h>
 #include <Looper.h>
 #include <Message.h>
+#include <MessageRunner.h>
 #include <Messenger.h>
 #include <MimeType.h>
 #include <NodeMonitor.h>
@@ -950,9 +951,7 @@ void KOutlineEntryListView::AddNoticed(entry_ref* ref, KDirectoryEntryItem* pare
     BMessage* current = Looper() != nullptr ? Looper()->CurrentMessage() : nullptr;
     if (current != nullptr && current->what == B_NODE_MONITOR) {
         fPendingAdditions.emplace_back(parent, *ref);
-        if (!fNoticesPosted)
-            fNoticesPosted = BMessenger(this).SendMessage(kFlushNotices) == B_OK;
-        if (fNoticesPosted)
+        if (ScheduleNotices())
             return;
     }
     FlushNotices();
@@ -1003,14 +1002,41 @@ void KOutlineEntryListView::EntryRemoved(ino_t node, node_ref folder) {
     // the notices queued meanwhile are read or anything else arrives. A call
     // of its own (not a notice) takes effect at once.
     BMessage* current = Looper() != nullptr ? Looper()->CurrentMessage() : nullptr;
-    if (current != nullptr && current->what == B_NODE_MONITOR && !fNoticesPosted)
-        fNoticesPosted = BMessenger(this).SendMessage(kFlushNotices) == B_OK;
-    if (!fNoticesPosted)
+    if (current == nullptr || current->what != B_NODE_MONITOR || !ScheduleNotices())
         FlushNotices();
+}
+
+bool KOutlineEntryListView::ScheduleNotices() {
+    // Applying notices walks the level they touch, so they wait until they
+    // are a good share of the list or a while has passed since the last
+    // time: the work stays near linear in the notices however they trickle
+    // in, and a single notice shows within the interval.
+    const size_t pending = fPendingAdditions.size() + fPendingRemovals.size();
+    const bigtime_t since = system_time() - fLastNoticeFlush;
+    const bool due =
+        pending * 4 >= static_cast<size_t>(FullListCountItems()) || since >= kFlushInterval;
+    if (fNoticesPosted && !due)
+        return true;
+    if (due && fNoticesPosted && fNoticeRunner == nullptr)
+        return true; // already on its way
+    fNoticeRunner.reset();
+    const BMessage flush(kFlushNotices);
+    if (due) {
+        fNoticesPosted = BMessenger(this).SendMessage(kFlushNotices) == B_OK;
+        return fNoticesPosted;
+    }
+    fNoticeRunner =
+        std::make_unique<BMessageRunner>(BMessenger(this), &flush, kFlushInterval - since, 1);
+    fNoticesPosted = fNoticeRunner->InitCheck() == B_OK;
+    if (!fNoticesPosted)
+        fNoticeRunner.reset();
+    return fNoticesPosted;
 }
 
 void KOutlineEntryListView::FlushNotices() {
     fNoticesPosted = false;
+    fNoticeRunner.reset();
+    fLastNoticeFlush = system_time();
     // Removals first: a name removed and made again within the notices read
     // together then gets the row of the entry it names now.
     FlushRemovals();
@@ -1030,8 +1056,11 @@ void KOutlineEntryListView::FlushAdditions() {
     for (KDirectoryEntryItem* parent : parents) {
         // Names already there, under the folder or on their way from its
         // listing, are looked up once for all of its notices.
-        std::unordered_set<std::string> names;
+        // Views of the rows' own names (and of the notices'), valid through
+        // this pass: no copies.
+        std::unordered_set<std::string_view> names;
         const int32 count = CountItemsUnder(parent, true);
+        names.reserve(static_cast<size_t>(count) + additions.size());
         for (int32 i = 0; i < count; ++i) {
             if (KDirectoryEntryItem* row = as_row(ItemUnderAt(parent, true, i)))
                 names.insert(row->Name());

@@ -28,6 +28,7 @@
 #include <vector>
 
 class BList;
+class BMessageRunner;
 class KColumn;
 class KColumnListItem;
 class KDirectoryEntryItem;
@@ -180,6 +181,9 @@ private:
     // Applies the creation and removal notices gathered so far (removals
     // first), each kind in one pass.
     void FlushNotices();
+    // Makes sure the notices gathered are applied: now when they are due,
+    // else once the interval has passed; false when nothing could be sent.
+    bool ScheduleNotices();
     void FlushRemovals();
     void FlushAdditions();
     // Removes the rows (with what is under them) in one pass and deletes
@@ -229,6 +233,8 @@ private:
     // shown; borrowed, in the list) and the entry.
     std::vector<std::pair<KDirectoryEntryItem*, entry_ref>> fPendingAdditions;
     bool fNoticesPosted = false;
+    bigtime_t fLastNoticeFlush = 0;
+    std::unique_ptr<BMessageRunner> fNoticeRunner; // the delayed flush, when one is due
     bool fExpandPosted = false;
     // Pending selection, by the reference's platform fields.
     using RefKey = std::tuple<device_t, node_t, std::string>;
