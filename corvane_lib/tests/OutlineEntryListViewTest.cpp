@@ -592,17 +592,26 @@ TEST_F(OutlineListTest, ManyRemovalsAtOnceKeepTheListConsistent) {
 }
 
 // Creation notices read together go into the list together, sorted, each
-// entry once: a second notice of an entry, a notice of an entry already
+// entry once: a second notice of an entry, notices of entries already
 // listed and one of an entry gone again add nothing.
 TEST_F(OutlineListTest, ManyCreationsAtOnceGoInSortedAndOnce) {
     Scratch folder("created");
     std::vector<std::string> names = Numbered("c", 120);
-    folder.Make({"c000", "c050"});
+    folder.Make(names);
     ListWindow window;
     ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    // The folder stays shown with no rows: only the notices below bring
+    // them (and nothing on disk changes, so no other notice comes).
+    window.Locked([&] { window.List()->Reset(); });
     std::vector<std::string> order = names;
     std::shuffle(order.begin(), order.end(), std::mt19937(9));
-    folder.Make(names);
+    // Two rows already there before the others come.
+    window.Locked([&] {
+        for (const char* name : {"c000", "c050"}) {
+            entry_ref ref = folder.Ref(name);
+            window.List()->EntryCreated(ref, 0, folder.Ref());
+        }
+    });
     order.push_back("c007");
     order.push_back("never-there");
     window.Locked([&] {
