@@ -624,6 +624,7 @@ void KOutlineEntryListView::MakeEmpty() {
     // Nothing queued may name a row that goes now.
     fExpandQueue.clear();
     fPendingRemovals.clear();
+    fPendingRenames.clear();
     fPendingAdditions.clear();
     // Sub-folder listings lose their rows; the top level's goes on.
     std::vector<int64> sub;
@@ -1011,7 +1012,8 @@ bool KOutlineEntryListView::ScheduleNotices() {
     // are a good share of the list or a while has passed since the last
     // time: the work stays near linear in the notices however they trickle
     // in, and a single notice shows within the interval.
-    const size_t pending = fPendingAdditions.size() + fPendingRemovals.size();
+    const size_t pending =
+        fPendingAdditions.size() + fPendingRemovals.size() + fPendingRenames.size();
     const bigtime_t since = system_time() - fLastNoticeFlush;
     const bool due =
         pending * 4 >= static_cast<size_t>(FullListCountItems()) || since >= kFlushInterval;
@@ -1038,8 +1040,10 @@ void KOutlineEntryListView::FlushNotices() {
     fNoticeRunner.reset();
     fLastNoticeFlush = system_time();
     // Removals first: a name removed and made again within the notices read
-    // together then gets the row of the entry it names now.
+    // together then gets the row of the entry it names now; renames before
+    // additions, which take the entries renamed before they had a row.
     FlushRemovals();
+    FlushRenames();
     FlushAdditions();
 }
 
@@ -1095,33 +1099,34 @@ void KOutlineEntryListView::FlushAdditions() {
     Invalidate();
 }
 
+KOutlineEntryListView::NodeIndex KOutlineEntryListView::IndexLevel(const node_ref& folder) {
+    // Last to first, so each node's first row is the last of its list.
+    NodeIndex index;
+    BListItem* parent = nullptr;
+    if (!IsShownFolder(folder) && (parent = FolderRow(folder)) == nullptr)
+        return index;
+    for (int32 i = CountItemsUnder(parent, true) - 1; i >= 0; --i) {
+        KDirectoryEntryItem* row = as_row(ItemUnderAt(parent, true, i));
+        node_ref node;
+        if (row != nullptr && row->Entry() != nullptr && row->Entry()->GetNodeRef(&node) == B_OK)
+            index[node].push_back(row);
+    }
+    return index;
+}
+
 void KOutlineEntryListView::FlushRemovals() {
     if (fPendingRemovals.empty())
         return;
     std::vector<std::pair<node_ref, node_ref>> removals;
     removals.swap(fPendingRemovals);
     // The rows of each folder by node, looked up once per folder.
-    using Level = std::unordered_map<node_ref, std::vector<KDirectoryEntryItem*>>;
-    std::unordered_map<node_ref, Level> levels;
+    std::unordered_map<node_ref, NodeIndex> levels;
     std::vector<KDirectoryEntryItem*> rows;
     std::set<KDirectoryEntryItem*> chosen;
     for (const auto& [key, folder] : removals) {
         auto level = levels.find(folder);
-        if (level == levels.end()) {
-            level = levels.emplace(folder, Level()).first;
-            BListItem* parent = nullptr;
-            if (IsShownFolder(folder) || (parent = FolderRow(folder)) != nullptr) {
-                const int32 count = CountItemsUnder(parent, true);
-                for (int32 i = count - 1; i >= 0; --i) {
-                    KDirectoryEntryItem* row = as_row(ItemUnderAt(parent, true, i));
-                    node_ref node;
-                    if (row != nullptr && row->Entry() != nullptr &&
-                        row->Entry()->GetNodeRef(&node) == B_OK)
-                        level->second[node].push_back(row);
-                }
-            }
-        }
-        // The first row of that node (the lists hold them last to first).
+        if (level == levels.end())
+            level = levels.emplace(folder, IndexLevel(folder)).first;
         auto found = level->second.find(key);
         if (found == level->second.end() || found->second.empty())
             continue;
@@ -1131,6 +1136,40 @@ void KOutlineEntryListView::FlushRemovals() {
             rows.push_back(row);
     }
     RemoveEntryRows(rows);
+}
+
+void KOutlineEntryListView::FlushRenames() {
+    if (fPendingRenames.empty())
+        return;
+    std::vector<Rename> renames;
+    renames.swap(fPendingRenames);
+    std::unordered_map<node_ref, NodeIndex> levels;
+    std::vector<BListItem*> touched; // the levels to sort again (NULL: the top)
+    for (Rename& rename : renames) {
+        auto level = levels.find(rename.folder);
+        if (level == levels.end())
+            level = levels.emplace(rename.folder, IndexLevel(rename.folder)).first;
+        auto found = level->second.find(rename.node);
+        KDirectoryEntryItem* parent =
+            IsShownFolder(rename.folder) ? nullptr : FolderRow(rename.folder);
+        if (found == level->second.end() || found->second.empty()) {
+            // No row has the entry yet (made and renamed at once, as editors
+            // save): it comes as a new entry under its name now.
+            fPendingAdditions.emplace_back(parent, rename.ref);
+            continue;
+        }
+        KDirectoryEntryItem* row = found->second.back();
+        if (row->SetTo(&rename.ref, true) != B_OK)
+            continue;
+        KColumnList::set_header(row, this);
+        BListItem* superitem = Superitem(row);
+        if (std::find(touched.begin(), touched.end(), superitem) == touched.end())
+            touched.push_back(superitem);
+    }
+    // Each level renamed in is sorted once, however many rows changed name.
+    for (BListItem* superitem : touched)
+        SortItemsUnder(superitem, true, &KColumnList::sort_items_func_direct);
+    Invalidate();
 }
 
 void KOutlineEntryListView::RemoveEntryRows(const std::vector<KDirectoryEntryItem*>& rows) {
@@ -1208,16 +1247,27 @@ void KOutlineEntryListView::ForgetQueued(BListItem* row, bool includeRow) {
 }
 
 void KOutlineEntryListView::EntryMoved(ino_t node, entry_ref ref, node_ref to, node_ref from) {
-    FlushNotices();
     const bool toShown = IsShownFolder(to);
     KDirectoryEntryItem* toRow = toShown ? nullptr : FolderRow(to);
     const bool toKnown = toShown || toRow != nullptr;
-    const bool fromKnown = IsShownFolder(from) || FolderRow(from) != nullptr;
     const node_ref key(from.device, node);
+    BMessage* current = Looper() != nullptr ? Looper()->CurrentMessage() : nullptr;
+    if (to == from && toKnown && current != nullptr && current->what == B_NODE_MONITOR) {
+        // Renames of a burst (a tool renaming many files) are gathered too:
+        // each level they touch is sorted once.
+        fPendingRenames.push_back(Rename{key, ref, from});
+        if (ScheduleNotices())
+            return;
+    }
+    FlushNotices();
+    const bool fromKnown = IsShownFolder(from) || FolderRow(from) != nullptr;
     KDirectoryEntryItem* row = nullptr;
     if (to == from && toKnown) {
-        if (IndexOfChild(key, from, &row) < 0)
+        if (IndexOfChild(key, from, &row) < 0) {
+            // Made and renamed before its row came: a new entry by its name.
+            AddNoticed(&ref, toRow);
             return;
+        }
         // A rename: the row keeps its sub-rows and moves to its sorted place.
         if (row->SetTo(&ref, true) == B_OK) {
             BListItem* parent = Superitem(row);

@@ -25,6 +25,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 class BList;
@@ -185,7 +186,12 @@ private:
     // else once the interval has passed; false when nothing could be sent.
     bool ScheduleNotices();
     void FlushRemovals();
+    void FlushRenames();
     void FlushAdditions();
+    // The rows standing directly in folder (the one shown or a listed row's)
+    // by node, each node's rows from last to first.
+    using NodeIndex = std::unordered_map<node_ref, std::vector<KDirectoryEntryItem*>>;
+    NodeIndex IndexLevel(const node_ref& folder);
     // Removes the rows (with what is under them) in one pass and deletes
     // them; the selection moves as RemoveRow moves it.
     void RemoveEntryRows(const std::vector<KDirectoryEntryItem*>& rows);
@@ -229,6 +235,13 @@ private:
     std::vector<KDirectoryEntryItem*> fExpandQueue; // borrowed; rows still in the list
     // Removal notices not applied yet: the entry's node_ref and its folder's.
     std::vector<std::pair<node_ref, node_ref>> fPendingRemovals;
+    // Renames within a folder not applied yet.
+    struct Rename {
+        node_ref node;   // the entry's
+        entry_ref ref;   // its new reference
+        node_ref folder; // the folder's
+    };
+    std::vector<Rename> fPendingRenames;
     // Creation notices not applied yet: the folder row (NULL: the folder
     // shown; borrowed, in the list) and the entry.
     std::vector<std::pair<KDirectoryEntryItem*, entry_ref>> fPendingAdditions;

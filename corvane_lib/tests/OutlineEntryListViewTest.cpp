@@ -632,6 +632,48 @@ TEST_F(OutlineListTest, ManyCreationsAtOnceGoInSortedAndOnce) {
         [&] { EXPECT_EQ(window.List()->PaneInfoView()->Contents(), static_cast<int32>(120)); });
 }
 
+// Rename notices read together: every row takes its new name and the level
+// ends sorted; an entry made and renamed before its row came (as editors
+// save: "x.tmp" written, then renamed "x") shows under its new name alone.
+TEST_F(OutlineListTest, RenamesReadTogetherEndSorted) {
+    Scratch folder("renamed");
+    folder.Make({"a1", "a2", "a3", "a4"});
+    ListWindow window;
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    const node_ref shown = folder.Node();
+    auto notice = [&](int32 opcode, const std::string& name, ino_t node) {
+        BMessage message(B_NODE_MONITOR);
+        message.AddInt32("opcode", opcode);
+        message.AddInt32("device", shown.device);
+        message.AddInt64("node", static_cast<int64>(node));
+        message.AddString("name", name.c_str());
+        if (opcode == B_ENTRY_MOVED) {
+            message.AddInt64("from directory", shown.node);
+            message.AddInt64("to directory", shown.node);
+        } else
+            message.AddInt64("directory", shown.node);
+        return message;
+    };
+    std::vector<BMessage> notices;
+    // a1 -> z1, a3 -> b3 on disk and in the notices.
+    for (const auto& [from, to] : {std::pair<const char*, const char*>{"a1", "z1"}, {"a3", "b3"}}) {
+        const ino_t node = folder.Node(from).node;
+        std::filesystem::rename(folder.Sub(from), folder.Sub(to));
+        notices.push_back(notice(B_ENTRY_MOVED, to, node));
+    }
+    // "x.tmp" made and renamed "x" before the notices are read.
+    folder.Make({"x"});
+    notices.push_back(notice(B_ENTRY_CREATED, "x.tmp", folder.Node("x").node));
+    notices.push_back(notice(B_ENTRY_MOVED, "x", folder.Node("x").node));
+    window.Locked([&] {
+        const BMessenger target(window.List());
+        for (BMessage& message : notices)
+            ASSERT_EQ(target.SendMessage(&message, static_cast<BHandler*>(nullptr), 0), B_OK);
+    });
+    window.Sync();
+    EXPECT_EQ(window.Rows(), (std::vector<std::string>{"a2", "a4", "b3", "x", "z1"}));
+}
+
 TEST_F(OutlineListTest, WatchOverflowRelists) {
     Scratch folder("overflow");
     folder.Make({"a"});
