@@ -1,13 +1,14 @@
-// Opening a 100,000-entry folder in the outline entry list of a headless
-// window, from SetDirectory until the last batch is merged and the list is
-// drawn, against `ls -l` of the same folder to /dev/null (a child process
-// started without a shell) in the same run. Prints three ratios: the open
-// against ls -l (target <= 1.5x), 100k rows against 10k rows (n log n:
-// target <= 15x) and the memory per row (RSS growth; target <= 2 KiB).
-// Every open starts from a new, empty list (the old one and its rows are
-// deleted with the clock stopped: leaving a folder is not opening one), and
-// each figure is the median of five runs, since a shared machine's file
-// system times vary from run to run.
+// Opening a 100,000-entry folder in the browser window on the headless
+// screen, built as the application builds it (switchable pane, header, list
+// in its scroll view, status strip, shown), from SetDirectory until the last
+// batch is merged and the window has drawn, against `ls -l` of the same
+// folder to /dev/null (a child process started without a shell) in the same
+// run. Prints three ratios: the open against ls -l (target <= 1.5x), 100k
+// rows against 10k rows (n log n: target <= 13x) and the memory per row (RSS
+// growth; target <= 1.5 KiB). Every open starts in a new window (the old one
+// and its rows are deleted with the clock stopped: leaving a folder is not
+// opening one), and each figure is the median of five runs, since a shared
+// machine's file system times vary from run to run.
 
 #include "BenchSupport.h"
 
@@ -20,7 +21,9 @@
 #include <OS.h>
 #include <Window.h>
 
-#include <OutlineEntryListView.h>
+#include <MyWindow.h>
+
+#include "BrowserProbe.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,94 +42,45 @@ namespace {
 
 constexpr int kLarge = 100000;
 constexpr int kSmall = 10000;
-constexpr uint32 kMsgOpen = 'bopn';
-constexpr uint32 kMsgPoll = 'bpol';
 
 std::string gLarge;
 std::string gSmall;
 
-// The list answers the bench's requests in its own thread: open a folder,
-// and say whether the listing has landed (drawing the list when it has).
-class BenchList : public KOutlineEntryListView {
-public:
-    BenchList()
-        : KOutlineEntryListView(BRect(0, 0, 599, 599), "list", B_MINI_ICON, K_LIST_OUTLINE,
-                                B_FOLLOW_ALL, B_WILL_DRAW) {}
+// The browser window as the application opens it: its switchable pane with
+// the list pane (header, list in its scroll view, status strip), shown on
+// the headless screen. A new one is made for every open.
+MyWindow* gWindow = nullptr; // owned by its own thread once shown
 
-    void MessageReceived(BMessage* message) override {
-        if (message->what == kMsgOpen) {
-            entry_ref ref;
-            BMessage reply(B_REPLY);
-            if (message->FindRef("refs", &ref) == B_OK)
-                reply.AddInt32("status", SetDirectory(&ref, true));
-            message->SendReply(&reply);
-            return;
-        }
-        if (message->what == kMsgPoll) {
-            const bool done = CountRunningListings() == 0 && CountPendingRows() == 0;
-            if (done) {
-                Invalidate();
-                Window()->UpdateIfNeeded();
-            }
-            BMessage reply(B_REPLY);
-            reply.AddBool("done", done);
-            reply.AddInt32("rows", FullListCountItems());
-            message->SendReply(&reply);
-            return;
-        }
-        KOutlineEntryListView::MessageReceived(message);
+void FreshWindow() {
+    if (gWindow != nullptr && gWindow->Lock()) {
+        const thread_id thread = gWindow->Thread();
+        gWindow->Quit();
+        status_t ignored;
+        wait_for_thread(thread, &ignored);
     }
-};
-
-struct Shown {
-    BWindow* window = nullptr; // owned by its own thread once shown
-    BenchList* list = nullptr; // owned by the window
-};
-
-Shown& TheWindow() {
-    static Shown shown = [] {
-        Shown s;
-        s.window = new BWindow(BRect(0, 0, 599, 599), "bench", B_TITLED_WINDOW, 0);
-        s.list = new BenchList();
-        s.window->AddChild(s.list);
-        s.window->Show();
-        return s;
-    }();
-    return shown;
+    gWindow = new MyWindow("bench", nullptr);
+    gWindow->Show();
+    bench_probe::Settle(gWindow);
 }
 
-// Puts a new, empty list in the window in place of the old one, which is
-// deleted with all its rows.
-void FreshList() {
-    Shown& shown = TheWindow();
-    if (!shown.window->Lock())
-        return;
-    shown.window->RemoveChild(shown.list);
-    delete shown.list;
-    shown.list = new BenchList();
-    shown.window->AddChild(shown.list);
-    shown.window->Unlock();
-}
-
-// Opens folder and waits until its rows are merged and drawn; the number
-// of rows, or -1.
+// Opens folder in the window and waits until its rows are merged and
+// drawn; the number of rows, or -1.
 int32 OpenAndWait(const std::string& folder) {
-    const BMessenger list(TheWindow().list);
-    entry_ref ref;
-    if (get_ref_for_path(folder.c_str(), &ref) != B_OK)
+    BEntry entry(folder.c_str());
+    if (!gWindow->Lock())
         return -1;
-    BMessage open(kMsgOpen);
-    open.AddRef("refs", &ref);
-    BMessage reply;
-    if (list.SendMessage(&open, &reply) != B_OK || reply.GetInt32("status", B_ERROR) != B_OK)
+    const status_t status = gWindow->SetDirectory(&entry, false, true);
+    gWindow->Unlock();
+    if (status != B_OK)
         return -1;
     for (;;) {
-        BMessage poll(kMsgPoll);
-        BMessage answer;
-        if (list.SendMessage(&poll, &answer) != B_OK)
+        const int32 rows = bench_probe::LandedRows(gWindow);
+        if (rows == -2)
             return -1;
-        if (answer.GetBool("done", false))
-            return answer.GetInt32("rows", -1);
+        if (rows >= 0) {
+            bench_probe::Settle(gWindow);
+            return rows;
+        }
         snooze(500);
     }
 }
@@ -165,7 +119,7 @@ void BM_LsL(benchmark::State& state) {
 void Open(benchmark::State& state, const std::string& folder, int expected) {
     for (auto _ : state) {
         state.PauseTiming();
-        FreshList();
+        FreshWindow();
         state.ResumeTiming();
         if (OpenAndWait(folder) != expected) {
             state.SkipWithError("the list did not show the folder");
@@ -190,6 +144,15 @@ BENCHMARK(BM_LsL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->
 
 int main(int argc, char** argv) {
     setenv("CORVANE_DISPLAY", "headless", 0);
+    // The window reads and writes the settings of a home of its own.
+    std::string home = scratch_pattern("corvane-openbench-home");
+    if (mkdtemp(home.data()) == nullptr) {
+        perror("mkdtemp");
+        return 1;
+    }
+    setenv("HOME", home.c_str(), 1);
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        setenv(variable, (home + "/" + variable).c_str(), 1);
     benchmark::Initialize(&argc, argv);
     gLarge = make_entry_folder("corvane-openbench-large", kLarge);
     gSmall = make_entry_folder("corvane-openbench-small", kSmall);
@@ -200,7 +163,7 @@ int main(int argc, char** argv) {
 
     // Memory per row: the resident growth of the first open of the large
     // folder, before any row memory is there to be reused.
-    TheWindow();
+    FreshWindow();
     const long before = ResidentBytes();
     const int32 rows = OpenAndWait(gLarge);
     const long after = ResidentBytes();
@@ -220,16 +183,17 @@ int main(int argc, char** argv) {
     if (ls > 0)
         printf("opening 100,000 entries ratio: %.2fx ls -l (target <= 1.5x)\n", large / ls);
     if (small > 0)
-        printf("100,000 against 10,000 entries ratio: %.2fx (target <= 15x)\n", large / small);
+        printf("100,000 against 10,000 entries ratio: %.2fx (target <= 13x)\n", large / small);
     if (rows > 0)
-        printf("memory per row: %.0f bytes (target <= 2048)\n",
+        printf("memory per row: %.0f bytes (target <= 1536)\n",
                static_cast<double>(after - before) / rows);
 
-    TheWindow().window->Lock();
-    TheWindow().window->Quit();
+    if (gWindow->Lock())
+        gWindow->Quit();
     KMainTeam::Stop(true);
     std::error_code ignored;
     std::filesystem::remove_all(gLarge, ignored);
     std::filesystem::remove_all(gSmall, ignored);
+    std::filesystem::remove_all(home, ignored);
     return 0;
 }

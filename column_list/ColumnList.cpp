@@ -150,12 +150,16 @@ void KColumnList::CommitEditIn(BView* list) {
     }
 }
 
+float KColumnList::ColumnsWidth() const {
+    if (CountColumns() == 0)
+        return 0;
+    return std::max(0.0f, ColumnAt(CountColumns() - 1)->RightBorder());
+}
+
 void KColumnList::GetPreferredListSize(BView* list, int32 count,
                                        BListItem* (*itemAt)(BView*, int32), float* width,
                                        float* height) const {
-    float w = 0;
-    if (CountColumns() > 0)
-        w = std::max(0.0f, ColumnAt(CountColumns() - 1)->RightBorder());
+    float w = ColumnsWidth();
     float h = 0;
     BFont font;
     list->GetFont(&font);

@@ -39,6 +39,10 @@ void KColumnListView::GetPreferredSize(float* width, float* height) {
         height);
 }
 
+float KColumnListView::ContentWidth() const {
+    return std::max(ColumnsWidth(), BListView::ContentWidth());
+}
+
 void KColumnListView::SelectionChanged() {}
 
 namespace {
@@ -128,7 +132,7 @@ void KColumnListView::SortColumn(KColumn*) {
                              });
         std::copy(columnRows.begin(), columnRows.end(), rows.begin());
     }
-    ListChangedFrom(0);
+    RowsReordered(0);
     fLastSelected = IndexOf(last);
     fAnchor = IndexOf(anchor);
     Invalidate();
@@ -144,7 +148,7 @@ void KColumnListView::ReverseList() {
         fLastSelected = count - 1 - fLastSelected;
     if (fAnchor >= 0 && fAnchor < count)
         fAnchor = count - 1 - fAnchor;
-    ListChangedFrom(0);
+    RowsReordered(0);
     Invalidate();
 }
 

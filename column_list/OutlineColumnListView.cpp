@@ -85,6 +85,10 @@ void KOutlineColumnListView::GetPreferredSize(float* width, float* height) {
         width, height);
 }
 
+float KOutlineColumnListView::ContentWidth() const {
+    return std::max(ColumnsWidth(), BOutlineListView::ContentWidth());
+}
+
 void KOutlineColumnListView::SortColumn(KColumn*) {
     FullListDoForEach(&KColumnList::set_header, static_cast<KHeader*>(this));
     SortItemsUnder(nullptr, false, &KColumnList::sort_items_func_direct);

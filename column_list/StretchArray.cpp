@@ -4,8 +4,7 @@
 
 #include <Errors.h>
 
-KStretchArray::KStretchArray(int32 count)
-    : fSlots(static_cast<size_t>(std::clamp<int32>(count, 1, kMaxCount)), nullptr) {}
+KStretchArray::KStretchArray(int32 count) : fCount(std::clamp<int32>(count, 1, kMaxCount)) {}
 
 KStretchArray::~KStretchArray() = default;
 
@@ -17,17 +16,19 @@ void* KStretchArray::Get(int32 index, int32* error) const {
     }
     if (error != nullptr)
         *error = B_OK;
-    return fSlots[static_cast<size_t>(index)];
+    return static_cast<size_t>(index) < fSlots.size() ? fSlots[static_cast<size_t>(index)]
+                                                      : nullptr;
 }
 
 bool KStretchArray::Set(int32 index, void* value) {
     if (index < 0 || index >= kMaxCount)
         return false;
-    size_t count = fSlots.size();
-    while (static_cast<size_t>(index) >= count)
+    int32 count = fCount;
+    while (index >= count)
         count *= 2;
-    if (count != fSlots.size())
-        fSlots.resize(count, nullptr);
+    fCount = count;
+    if (fSlots.size() != static_cast<size_t>(fCount))
+        fSlots.resize(static_cast<size_t>(fCount), nullptr);
     fSlots[static_cast<size_t>(index)] = value;
     return true;
 }

@@ -6,7 +6,8 @@
 
 KStretchItem::KStretchItem(uint32 outlineLevel, bool expanded)
     : KColumnListItem(outlineLevel, expanded), fTable(5) {
-    fCells.reserve(20);
+    // The cell list grows as columns make cells: a row that is never drawn
+    // (most rows of a large folder) makes none.
 }
 
 // Cells first, then the records and the table (members, in reverse order

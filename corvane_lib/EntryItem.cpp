@@ -77,8 +77,10 @@ KEntryItem::KEntryItem(BEntry* entry, icon_size size, int32 level)
 KEntryItem::~KEntryItem() = default;
 
 void KEntryItem::_Init(icon_size size) {
+    // The holder stays empty until the row is first drawn: most rows of a
+    // large folder never are, and an empty icon costs a bitmap.
+    fIconSize = checked_size(size);
     fIconPending = true;
-    fIcon.Init(checked_size(size), nullptr);
     Setup(true);
 }
 
@@ -125,7 +127,7 @@ void KEntryItem::FinishSetup() {
 }
 
 status_t KEntryItem::GetTrackerIcon() {
-    status_t status = fIcon.CacheTrackerIcon(Entry(), fIcon.IconSize(), true);
+    status_t status = fIcon.CacheTrackerIcon(Entry(), fIconSize, true);
     fIconPending = false;
     return status;
 }
@@ -133,9 +135,12 @@ status_t KEntryItem::GetTrackerIcon() {
 void KEntryItem::SetIconSize(icon_size size) {
     if (!is_valid_icon_size(size))
         return;
-    if (!fIconPending && fIcon.IconWidth() == size)
+    if (!fIconPending && fIconSize == size)
         return;
-    fIcon.Init(size, nullptr);
+    fIconSize = size;
+    // An icon of the old size goes; an empty holder stays empty.
+    if (fIcon.HasIcon())
+        fIcon.Init(size, nullptr);
     fIconPending = true;
 }
 
@@ -146,9 +151,18 @@ void KEntryItem::Update(BView* owner, const BFont* font) {
             owner->GetFont(&ownerFont);
         font = &ownerFont;
     }
-    font_height height{};
-    font->GetHeight(&height);
-    const float iconWidth = static_cast<float>(std::max<int32>(fIcon.IconWidth(), B_MINI_ICON));
+    // A list updates each new row with its font: the metrics of the last
+    // font asked for are kept, per thread, as most rows share it.
+    thread_local BFont lastFont;
+    thread_local font_height lastHeight{};
+    thread_local bool known = false;
+    if (!known || !(lastFont == *font)) {
+        lastFont = *font;
+        font->GetHeight(&lastHeight);
+        known = true;
+    }
+    const font_height height = lastHeight;
+    const float iconWidth = static_cast<float>(fIconSize);
     SetHeight(iconWidth + 2);
     fTextHeight = height.ascent + height.descent;
     fTextTop = (iconWidth - fTextHeight) / 2 + 1;
@@ -183,7 +197,7 @@ void KEntryItem::DrawCell(uint32 visibleIndex, KColumn* column, BView* owner, BR
         owner->SetDrawingMode(B_OP_OVER);
         fIcon.DrawIcon(owner, frame.LeftTop() + BPoint(1, 1), IsSelected(), false);
         owner->SetDrawingMode(B_OP_COPY);
-        const float needed = static_cast<float>(fIcon.IconWidth() + 2);
+        const float needed = static_cast<float>(fIconSize + 2);
         if (needed > frame.Width()) {
             column->SetWidth(column->Width() + needed - frame.Width());
             if (auto* list = dynamic_cast<KColumnList*>(owner))

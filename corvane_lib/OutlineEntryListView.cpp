@@ -4,6 +4,7 @@
 #include <List.h>
 #include <Looper.h>
 #include <Message.h>
+#include <MessageRunner.h>
 #include <Messenger.h>
 #include <MimeType.h>
 #include <NodeMonitor.h>
@@ -23,6 +24,8 @@
 #include <cstring>
 #include <string_view>
 #include <strings.h>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "DirectoryEntryItem.h"
 #include "EmptyItem.h"
@@ -39,20 +42,11 @@ constexpr size_t kDiscardChunk = 500;
 constexpr uint32 kDiscardRows = 'kOdr';
 // Expansions reported at draw time, handled after it.
 constexpr uint32 kExpandRows = 'kOex';
-// Below this many rows a batch is merged by inserting each row in place;
-// above it the rows are appended and the level is sorted once.
-constexpr size_t kInsertMergeLimit = 32;
+// Creation and removal notices, gathered and applied together.
+constexpr uint32 kFlushNotices = 'kOfn';
 // Pending rows are merged at the latest this long after the last merge, so
 // a long listing shows its progress.
 constexpr bigtime_t kFlushInterval = 150000;
-
-// Orders the rows of a level by the places a merge gave them; used only on
-// levels made of KDirectoryEntryItem rows alone.
-int compare_ranks(const BListItem* a, const BListItem* b) {
-    const int32 x = static_cast<const KDirectoryEntryItem*>(a)->MergeRank();
-    const int32 y = static_cast<const KDirectoryEntryItem*>(b)->MergeRank();
-    return x < y ? -1 : (x > y ? 1 : 0);
-}
 
 KDirectoryEntryItem* as_row(BListItem* item) {
     return dynamic_cast<KDirectoryEntryItem*>(item);
@@ -381,6 +375,8 @@ int32 KOutlineEntryListView::CountRunningListings() const {
 }
 
 void KOutlineEntryListView::ReceiveBatch(BMessage* message) {
+    // What was noticed before goes before anything is added.
+    FlushNotices();
     int32 generation = -1;
     int64 id = 0;
     message->FindInt32("momentum", &generation);
@@ -401,6 +397,9 @@ void KOutlineEntryListView::ReceiveBatch(BMessage* message) {
             delete row;
         return;
     }
+    // Taken: the job may make its next rows while these are merged.
+    if (message->IsSourceWaiting())
+        message->SendReply(B_REPLY);
     Listing& listing = it->second;
     KDirectoryEntryItem* parent = listing.row;
     for (KDirectoryEntryItem* row : rows) {
@@ -531,13 +530,7 @@ void KOutlineEntryListView::SortRows(std::vector<KDirectoryEntryItem*>& rows) {
 void KOutlineEntryListView::AddEntryItemList(BList* list, KEntryItem* parent) {
     if (list == nullptr || list->IsEmpty())
         return;
-    // The count is told once per merge, not once per row.
-    fMerging = true;
-    fMergedTopRows = 0;
     AddEntryItems(list, parent);
-    fMerging = false;
-    if (fMergedTopRows > 0)
-        fInfoView->AddContents(fMergedTopRows);
 }
 
 void KOutlineEntryListView::AddEntryItems(BList* list, KEntryItem* parent) {
@@ -568,94 +561,44 @@ void KOutlineEntryListView::MergeSorted(std::vector<KDirectoryEntryItem*>& rows,
                                         KEntryItem* parent) {
     if (rows.empty())
         return;
-    const int32 existing = CountItemsUnder(parent, true);
-    const int32 parentIndex = parent != nullptr ? FullListIndexOf(parent) : -1;
-    const int32 level = parent != nullptr ? static_cast<int32>(parent->OutlineLevel()) + 1 : 0;
-    for (KDirectoryEntryItem* row : rows)
+    // The rows go in with their latches' placeholders as one forest, merged
+    // into the level in one step: the list is written again once, whatever
+    // the number of rows, and only the new rows are measured.
+    const uint32 level = parent != nullptr ? parent->OutlineLevel() + 1 : 0;
+    const bool latches = (fListFlags & K_LIST_OUTLINE) != 0;
+    std::vector<BListItem*> forest;
+    forest.reserve(rows.size());
+    for (KDirectoryEntryItem* row : rows) {
         row->SetOutlineLevel(level);
-
-    BListItem* last = existing > 0 ? ItemUnderAt(parent, true, existing - 1) : nullptr;
-    const bool appendOnly = last == nullptr || CompareRows(last, rows.front()) <= 0;
-    if (!appendOnly && rows.size() > kInsertMergeLimit) {
-        MergeByRank(rows, parent);
-        return;
-    }
-
-    if (appendOnly) {
-        int32 at = parentIndex + 1 +
-                   (parent != nullptr ? CountItemsUnder(parent, false) : FullListCountItems());
-        for (KDirectoryEntryItem* row : rows) {
-            // Past the row and the placeholder it may bring.
-            if (AddItem(row, at))
-                at += fLastAddedSpan;
+        row->SetIconSize(fIconSize);
+        KColumnList::set_header(row, this);
+        forest.push_back(row);
+        if (latches && entry_has_contents(row)) {
+            // An unlisted folder holds one empty row, collapsed, until it is
+            // expanded and listed.
+            row->SetExpanded(false);
+            auto* placeholder = new KEmptyItem();
+            placeholder->SetOutlineLevel(level + 1);
+            forest.push_back(placeholder);
         }
-        return;
-    }
-    MergeByInsertion(rows, parent);
-}
-
-void KOutlineEntryListView::MergeByInsertion(std::vector<KDirectoryEntryItem*>& rows,
-                                             KEntryItem* parent) {
-    size_t next = 0;
-    int32 i = 0;
-    while (next < rows.size() && i < CountItemsUnder(parent, true)) {
-        BListItem* current = ItemUnderAt(parent, true, i);
-        const bool foreign = as_row(current) == nullptr;
-        if (foreign || CompareRows(rows[next], current) <= 0) {
-            if (AddItem(rows[next], FullListIndexOf(current)))
-                ++i;
-            ++next;
-        } else
-            ++i;
-    }
-    // The rest goes after the last row of the level (with its subtree).
-    int32 at = (parent != nullptr ? FullListIndexOf(parent) + 1 + CountItemsUnder(parent, false)
-                                  : FullListCountItems());
-    for (; next < rows.size(); ++next) {
-        if (AddItem(rows[next], at))
-            at += fLastAddedSpan;
-    }
-}
-
-void KOutlineEntryListView::MergeByRank(std::vector<KDirectoryEntryItem*>& rows,
-                                        KEntryItem* parent) {
-    // The walk of the merge gives every row of the level its place; the
-    // rows are then appended and the level put in that order at once, so a
-    // large run costs O(n + m) comparisons and one reordering, not one list
-    // insertion per row.
-    const int32 existing = CountItemsUnder(parent, true);
-    std::vector<KDirectoryEntryItem*> siblings;
-    siblings.reserve(static_cast<size_t>(existing));
-    for (int32 i = 0; i < existing; ++i) {
-        KDirectoryEntryItem* current = as_row(ItemUnderAt(parent, true, i));
-        if (current == nullptr) {
-            // A foreign row keeps the insertion walk.
-            MergeByInsertion(rows, parent);
-            return;
-        }
-        siblings.push_back(current);
     }
     const RowOrder order(this);
-    int32 place = 0;
-    size_t next = 0;
-    for (KDirectoryEntryItem* current : siblings) {
-        while (next < rows.size() && order(rows[next], current) <= 0)
-            rows[next++]->SetMergeRank(place++);
-        current->SetMergeRank(place++);
+    // A row that is not an entry row takes every row still to come before
+    // it; entry rows come after the new rows they do not precede.
+    const bool merged =
+        MergeUnder(parent, forest, [&order](const BListItem* item, const BListItem* subitem) {
+            const auto* row = dynamic_cast<const KEntryItem*>(subitem);
+            return row == nullptr || order(static_cast<const KEntryItem*>(item), row) <= 0;
+        });
+    if (!merged) {
+        for (BListItem* item : forest)
+            delete item;
+        return;
     }
-    while (next < rows.size())
-        rows[next++]->SetMergeRank(place++);
-
-    int32 at = (parent != nullptr ? FullListIndexOf(parent) + 1 + CountItemsUnder(parent, false)
-                                  : FullListCountItems());
-    for (KDirectoryEntryItem* row : rows) {
-        // Past the row and the placeholder it may bring.
-        if (AddItem(row, at))
-            at += fLastAddedSpan;
-    }
-    // Every row of the level is a KDirectoryEntryItem here.
-    SortItemsUnder(parent, true, &compare_ranks);
-    Invalidate();
+    if (level == 0)
+        fInfoView->AddContents(static_cast<int32>(rows.size()));
+    for (KDirectoryEntryItem* row : rows)
+        SelectIfPending(row);
 }
 
 bool KOutlineEntryListView::AddItem(KDirectoryEntryItem* row, int32 fullIndex) {
@@ -672,17 +615,10 @@ bool KOutlineEntryListView::AddItem(KDirectoryEntryItem* row, int32 fullIndex) {
         delete row;
         return false;
     }
-    fLastAddedSpan = 1;
-    if ((fListFlags & K_LIST_OUTLINE) != 0 && hasContents) {
+    if ((fListFlags & K_LIST_OUTLINE) != 0 && hasContents)
         AddPlaceholder(row);
-        fLastAddedSpan = 2;
-    }
-    if (row->OutlineLevel() == 0) {
-        if (fMerging)
-            ++fMergedTopRows;
-        else
-            fInfoView->AddContents(1);
-    }
+    if (row->OutlineLevel() == 0)
+        fInfoView->AddContents(1);
     SelectIfPending(row);
     return true;
 }
@@ -713,6 +649,11 @@ bool KOutlineEntryListView::AddUnder(KDirectoryEntryItem* row, KEntryItem* paren
 
 void KOutlineEntryListView::MakeEmpty() {
     StopPool();
+    // Nothing queued may name a row that goes now.
+    fExpandQueue.clear();
+    fPendingRemovals.clear();
+    fPendingRenames.clear();
+    fPendingAdditions.clear();
     // Sub-folder listings lose their rows; the top level's goes on.
     std::vector<int64> sub;
     for (const auto& [id, listing] : fListings) {
@@ -763,14 +704,15 @@ void KOutlineEntryListView::RowCollapsed(KDirectoryEntryItem* row) {
     if (row == nullptr || FullListIndexOf(row) < 0 || !row->Explored())
         return;
     ForgetRowsUnder(row, true);
+    ForgetQueued(row, false);
+    // All the rows under it go in one pass.
+    std::vector<BListItem*> children;
     const int32 count = CountItemsUnder(row, true);
-    for (int32 i = count - 1; i >= 0; --i) {
-        BListItem* child = ItemUnderAt(row, true, i);
-        if (child == nullptr)
-            continue;
-        BOutlineListView::RemoveItem(child);
+    for (int32 i = 0; i < count; ++i)
+        children.push_back(ItemUnderAt(row, true, i));
+    RemoveSubtrees(children);
+    for (BListItem* child : children)
         delete child;
-    }
     row->SetExplored(false);
     if ((fListFlags & K_LIST_OUTLINE) != 0 && entry_has_contents(row))
         AddPlaceholder(row);
@@ -803,14 +745,12 @@ void KOutlineEntryListView::RowExpandChanged(KDirectoryEntryItem* row) {
 
 void KOutlineEntryListView::ExpandQueued() {
     fExpandPosted = false;
-    std::vector<KDirectoryEntryItem*> queue;
-    queue.swap(fExpandQueue);
-    for (KDirectoryEntryItem* row : queue) {
-        // Only rows still in the list are touched (found by address alone).
-        bool present = false;
-        for (int32 i = 0; i < FullListCountItems() && !present; ++i)
-            present = FullListItemAt(i) == row;
-        if (!present)
+    // Taken one at a time from the queue itself: handling one row may take
+    // later ones out of the list, and out of the queue with them.
+    while (!fExpandQueue.empty()) {
+        KDirectoryEntryItem* row = fExpandQueue.front();
+        fExpandQueue.erase(fExpandQueue.begin());
+        if (FullListIndexOf(row) < 0)
             continue;
         if (row->IsExpanded())
             row->ListDirectory(this);
@@ -909,6 +849,7 @@ void KOutlineEntryListView::RemoveRow(KDirectoryEntryItem* row) {
     if (row == nullptr || FullListIndexOf(row) < 0)
         return;
     ForgetRowsUnder(row, true);
+    ForgetQueued(row, true);
     const bool topLevel = row->OutlineLevel() == 0;
     const int32 shownIndex = BListView::IndexOf(row);
     const bool wasSelected = row->IsSelected();
@@ -1034,6 +975,15 @@ bool KOutlineEntryListView::HasChild(KEntryItem* parent, const entry_ref& ref) {
 }
 
 void KOutlineEntryListView::AddNoticed(entry_ref* ref, KDirectoryEntryItem* parent) {
+    // Like removals, the entries of creation notices read together go into
+    // the list together (a copy into the folder sends thousands).
+    BMessage* current = Looper() != nullptr ? Looper()->CurrentMessage() : nullptr;
+    if (current != nullptr && current->what == B_NODE_MONITOR) {
+        fPendingAdditions.emplace_back(parent, *ref);
+        if (ScheduleNotices())
+            return;
+    }
+    FlushNotices();
     if (HasChild(parent, *ref))
         return;
     auto* row = new KDirectoryEntryItem(ref, nullptr, fIconSize,
@@ -1075,22 +1025,277 @@ void KOutlineEntryListView::EntryCreated(entry_ref ref, ino_t, entry_ref holder)
 }
 
 void KOutlineEntryListView::EntryRemoved(ino_t node, node_ref folder) {
-    const node_ref key(folder.device, node);
-    KDirectoryEntryItem* row = nullptr;
-    if (IndexOfChild(key, folder, &row) >= 0)
-        RemoveRow(row);
+    fPendingRemovals.emplace_back(node_ref(folder.device, node), folder);
+    // Removals come one notice each (a folder emptied sends thousands): the
+    // notices are gathered, and the list loses their rows in one pass once
+    // the notices queued meanwhile are read or anything else arrives. A call
+    // of its own (not a notice) takes effect at once.
+    BMessage* current = Looper() != nullptr ? Looper()->CurrentMessage() : nullptr;
+    if (current == nullptr || current->what != B_NODE_MONITOR || !ScheduleNotices())
+        FlushNotices();
+}
+
+bool KOutlineEntryListView::ScheduleNotices() {
+    // Applying notices walks the level they touch, so they wait until they
+    // are a good share of the list or a while has passed since the last
+    // time: the work stays near linear in the notices however they trickle
+    // in, and a single notice shows within the interval.
+    const size_t pending =
+        fPendingAdditions.size() + fPendingRemovals.size() + fPendingRenames.size();
+    const bigtime_t since = system_time() - fLastNoticeFlush;
+    const bool due =
+        pending * 4 >= static_cast<size_t>(FullListCountItems()) || since >= kFlushInterval;
+    if (fNoticesPosted && !due)
+        return true;
+    if (due && fNoticesPosted && fNoticeRunner == nullptr)
+        return true; // already on its way
+    fNoticeRunner.reset();
+    const BMessage flush(kFlushNotices);
+    if (due) {
+        fNoticesPosted = BMessenger(this).SendMessage(kFlushNotices) == B_OK;
+        return fNoticesPosted;
+    }
+    fNoticeRunner =
+        std::make_unique<BMessageRunner>(BMessenger(this), &flush, kFlushInterval - since, 1);
+    fNoticesPosted = fNoticeRunner->InitCheck() == B_OK;
+    if (!fNoticesPosted)
+        fNoticeRunner.reset();
+    return fNoticesPosted;
+}
+
+void KOutlineEntryListView::FlushNotices() {
+    fNoticesPosted = false;
+    fNoticeRunner.reset();
+    fLastNoticeFlush = system_time();
+    // Removals first: a name removed and made again within the notices read
+    // together then gets the row of the entry it names now; renames before
+    // additions, which take the entries renamed before they had a row.
+    FlushRemovals();
+    FlushRenames();
+    FlushAdditions();
+}
+
+void KOutlineEntryListView::FlushAdditions() {
+    if (fPendingAdditions.empty())
+        return;
+    std::vector<std::pair<KDirectoryEntryItem*, entry_ref>> additions;
+    additions.swap(fPendingAdditions);
+    std::vector<KDirectoryEntryItem*> parents;
+    for (const auto& [parent, ref] : additions) {
+        if (std::find(parents.begin(), parents.end(), parent) == parents.end())
+            parents.push_back(parent);
+    }
+    for (KDirectoryEntryItem* parent : parents) {
+        // Names already there, under the folder or on their way from its
+        // listing, are looked up once for all of its notices.
+        // Views of the rows' own names (and of the notices'), valid through
+        // this pass: no copies.
+        std::unordered_set<std::string_view> names;
+        const int32 count = CountItemsUnder(parent, true);
+        names.reserve(static_cast<size_t>(count) + additions.size());
+        for (int32 i = 0; i < count; ++i) {
+            if (KDirectoryEntryItem* row = as_row(ItemUnderAt(parent, true, i)))
+                names.insert(row->Name());
+        }
+        bool listing = false;
+        for (const auto& [id, other] : fListings) {
+            if (!other.wanted || other.row != parent)
+                continue;
+            listing = listing || other.running;
+            for (KDirectoryEntryItem* row : other.pending)
+                names.insert(row->Name());
+        }
+        BList rows;
+        const int32 level = parent != nullptr ? parent->OutlineLevel() + 1 : 0;
+        for (auto& [owner, ref] : additions) {
+            if (owner != parent || ref.name == nullptr || !names.insert(ref.name).second)
+                continue;
+            auto* row = new KDirectoryEntryItem(&ref, nullptr, fIconSize, level);
+            if (row->Entry() == nullptr || !row->Entry()->Exists()) {
+                // Gone again before the notice was read: its removal notice,
+                // read with this one, was applied first.
+                delete row;
+                continue;
+            }
+            // A listing of this folder still running may send the entry as well.
+            if (listing)
+                fNoticed.emplace_back(parent, ref);
+            rows.AddItem(row);
+        }
+        AddEntryItemList(&rows, parent);
+    }
+    Invalidate();
+}
+
+KOutlineEntryListView::NodeIndex KOutlineEntryListView::IndexLevel(const node_ref& folder) {
+    // Last to first, so each node's first row is the last of its list.
+    NodeIndex index;
+    BListItem* parent = nullptr;
+    if (!IsShownFolder(folder) && (parent = FolderRow(folder)) == nullptr)
+        return index;
+    for (int32 i = CountItemsUnder(parent, true) - 1; i >= 0; --i) {
+        KDirectoryEntryItem* row = as_row(ItemUnderAt(parent, true, i));
+        node_ref node;
+        if (row != nullptr && row->Entry() != nullptr && row->Entry()->GetNodeRef(&node) == B_OK)
+            index[node].push_back(row);
+    }
+    return index;
+}
+
+void KOutlineEntryListView::FlushRemovals() {
+    if (fPendingRemovals.empty())
+        return;
+    std::vector<std::pair<node_ref, node_ref>> removals;
+    removals.swap(fPendingRemovals);
+    // The rows of each folder by node, looked up once per folder.
+    std::unordered_map<node_ref, NodeIndex> levels;
+    std::vector<KDirectoryEntryItem*> rows;
+    std::set<KDirectoryEntryItem*> chosen;
+    for (const auto& [key, folder] : removals) {
+        auto level = levels.find(folder);
+        if (level == levels.end())
+            level = levels.emplace(folder, IndexLevel(folder)).first;
+        auto found = level->second.find(key);
+        if (found == level->second.end() || found->second.empty())
+            continue;
+        KDirectoryEntryItem* row = found->second.back();
+        found->second.pop_back();
+        if (chosen.insert(row).second)
+            rows.push_back(row);
+    }
+    RemoveEntryRows(rows);
+}
+
+void KOutlineEntryListView::FlushRenames() {
+    if (fPendingRenames.empty())
+        return;
+    std::vector<Rename> renames;
+    renames.swap(fPendingRenames);
+    std::unordered_map<node_ref, NodeIndex> levels;
+    std::vector<BListItem*> touched; // the levels to sort again (NULL: the top)
+    for (Rename& rename : renames) {
+        auto level = levels.find(rename.folder);
+        if (level == levels.end())
+            level = levels.emplace(rename.folder, IndexLevel(rename.folder)).first;
+        auto found = level->second.find(rename.node);
+        KDirectoryEntryItem* parent =
+            IsShownFolder(rename.folder) ? nullptr : FolderRow(rename.folder);
+        if (found == level->second.end() || found->second.empty()) {
+            // No row has the entry yet (made and renamed at once, as editors
+            // save): it comes as a new entry under its name now.
+            fPendingAdditions.emplace_back(parent, rename.ref);
+            continue;
+        }
+        KDirectoryEntryItem* row = found->second.back();
+        if (row->SetTo(&rename.ref, true) != B_OK)
+            continue;
+        KColumnList::set_header(row, this);
+        BListItem* superitem = Superitem(row);
+        if (std::find(touched.begin(), touched.end(), superitem) == touched.end())
+            touched.push_back(superitem);
+    }
+    // Each level renamed in is sorted once, however many rows changed name.
+    for (BListItem* superitem : touched)
+        SortItemsUnder(superitem, true, &KColumnList::sort_items_func_direct);
+    Invalidate();
+}
+
+void KOutlineEntryListView::RemoveEntryRows(const std::vector<KDirectoryEntryItem*>& rows) {
+    if (rows.empty())
+        return;
+    // Where the selected rows stood, and the rows shown that go with each.
+    std::vector<int32> selected;
+    std::vector<std::pair<int32, int32>> spans;
+    int32 topLevel = 0;
+    for (KDirectoryEntryItem* row : rows) {
+        if (FullListIndexOf(row) < 0)
+            continue;
+        ForgetRowsUnder(row, true);
+        ForgetQueued(row, true);
+        if (row->OutlineLevel() == 0)
+            ++topLevel;
+        const int32 shown = BListView::IndexOf(row);
+        if (shown < 0)
+            continue;
+        if (row->IsSelected())
+            selected.push_back(shown);
+        int32 end = shown + 1;
+        while (end < CountItems() && ItemAt(end)->OutlineLevel() > row->OutlineLevel())
+            ++end;
+        spans.emplace_back(shown, end - shown);
+    }
+    std::vector<BListItem*> items(rows.begin(), rows.end());
+    RemoveSubtrees(items);
+    for (KDirectoryEntryItem* row : rows)
+        delete row;
+    if (topLevel > 0)
+        fInfoView->AddContents(-topLevel);
+    // A selected row that went leaves the selection to the row that now
+    // stands where it stood.
+    std::sort(spans.begin(), spans.end());
+    for (int32 index : selected) {
+        int32 before = 0;
+        for (const auto& [start, length] : spans) {
+            if (start >= index)
+                break;
+            before += std::min(length, index - start);
+        }
+        const int32 now = index - before;
+        if (now >= 0 && now < CountItems())
+            BListView::Select(now, true);
+    }
+}
+
+void KOutlineEntryListView::ForgetQueued(BListItem* row, bool includeRow) {
+    // Every row in the queue is still in the list, so its ancestors can be
+    // read.
+    fExpandQueue.erase(std::remove_if(fExpandQueue.begin(), fExpandQueue.end(),
+                                      [&](KDirectoryEntryItem* queued) {
+                                          if (queued == row)
+                                              return includeRow;
+                                          for (BListItem* up = Superitem(queued); up != nullptr;
+                                               up = Superitem(up)) {
+                                              if (up == row)
+                                                  return true;
+                                          }
+                                          return false;
+                                      }),
+                       fExpandQueue.end());
+    // Entries noticed in a folder whose row goes go with it.
+    fPendingAdditions.erase(std::remove_if(fPendingAdditions.begin(), fPendingAdditions.end(),
+                                           [&](const auto& addition) {
+                                               for (BListItem* up = addition.first; up != nullptr;
+                                                    up = Superitem(up)) {
+                                                   if (up == row)
+                                                       return true;
+                                               }
+                                               return false;
+                                           }),
+                            fPendingAdditions.end());
 }
 
 void KOutlineEntryListView::EntryMoved(ino_t node, entry_ref ref, node_ref to, node_ref from) {
     const bool toShown = IsShownFolder(to);
     KDirectoryEntryItem* toRow = toShown ? nullptr : FolderRow(to);
     const bool toKnown = toShown || toRow != nullptr;
-    const bool fromKnown = IsShownFolder(from) || FolderRow(from) != nullptr;
     const node_ref key(from.device, node);
+    BMessage* current = Looper() != nullptr ? Looper()->CurrentMessage() : nullptr;
+    if (to == from && toKnown && current != nullptr && current->what == B_NODE_MONITOR) {
+        // Renames of a burst (a tool renaming many files) are gathered too:
+        // each level they touch is sorted once.
+        fPendingRenames.push_back(Rename{key, ref, from});
+        if (ScheduleNotices())
+            return;
+    }
+    FlushNotices();
+    const bool fromKnown = IsShownFolder(from) || FolderRow(from) != nullptr;
     KDirectoryEntryItem* row = nullptr;
     if (to == from && toKnown) {
-        if (IndexOfChild(key, from, &row) < 0)
+        if (IndexOfChild(key, from, &row) < 0) {
+            // Made and renamed before its row came: a new entry by its name.
+            AddNoticed(&ref, toRow);
             return;
+        }
         // A rename: the row keeps its sub-rows and moves to its sorted place.
         if (row->SetTo(&ref, true) == B_OK) {
             BListItem* parent = Superitem(row);
@@ -1135,6 +1340,9 @@ void KOutlineEntryListView::MessageReceived(BMessage* message) {
     case kExpandRows:
         ExpandQueued();
         return;
+    case kFlushNotices:
+        FlushNotices();
+        return;
     case K_ICON_SIZE:
         ChangeIconSize(message);
         return;
@@ -1163,14 +1371,12 @@ void KOutlineEntryListView::ChangeIconSize(BMessage* message) {
     if (message->FindInt32(K_ICON_SIZE_FIELD, &size) != B_OK || !is_valid_icon_size(size))
         return;
     fIconSize = static_cast<icon_size>(size);
-    BFont font;
-    GetFont(&font);
     for (int32 i = 0; i < CountItems(); ++i) {
-        if (auto* row = dynamic_cast<KEntryItem*>(ItemAt(i))) {
+        if (auto* row = dynamic_cast<KEntryItem*>(ItemAt(i)))
             row->SetIconSize(fIconSize);
-            row->Update(this, &font);
-        }
     }
+    // The rows change height: the list measures them and places them again.
+    RemeasureRows();
     if (auto* column = dynamic_cast<KIconColumn*>(FindColumn(K_ICON_COLUMN)))
         column->SetIconSize(fIconSize);
     KHeader::Update();

@@ -66,6 +66,8 @@ protected:
     static void CommitEditIn(BView* list);
     void GetPreferredListSize(BView* list, int32 count, BListItem* (*itemAt)(BView*, int32),
                               float* width, float* height) const;
+    // The right border of the last column (0 without columns).
+    float ColumnsWidth() const;
 
 private:
     KHeaderView* fHeaderView = nullptr; // borrowed

@@ -22,6 +22,8 @@ public:
     void MouseDown(BPoint where) override;
     using BView::ScrollTo;
     void ScrollTo(BPoint where) override;
+    // Measures every row (Update with the view's font); the scroll bars use
+    // ContentWidth instead, which measures none.
     void GetPreferredSize(float* width, float* height) override;
     void SelectionChanged() override;
 
@@ -33,6 +35,8 @@ public:
     void ReverseList() override;
 
 protected:
+    // The columns' width, or the widest row when that is wider.
+    float ContentWidth() const override;
     using KColumnList::DrawItem;
     void DrawItem(BListItem* item, BRect frame, bool complete = false) override;
 };

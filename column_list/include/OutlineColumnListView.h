@@ -27,6 +27,8 @@ public:
     void MouseDown(BPoint where) override;
     using BView::ScrollTo;
     void ScrollTo(BPoint where) override;
+    // Measures every row (Update with the view's font); the scroll bars use
+    // ContentWidth instead, which measures none.
     void GetPreferredSize(float* width, float* height) override;
 
     // Rows by index from the list, columns from the header.
@@ -40,6 +42,8 @@ public:
     void ReverseListUnder(BListItem* parent, bool oneLevel);
 
 protected:
+    // The columns' width, or the widest row when that is wider.
+    float ContentWidth() const override;
     using KColumnList::DrawItem;
     void DrawItem(BListItem* item, BRect frame, bool complete = false) override;
     BRect LatchRect(BRect itemFrame, int32 level) const override;

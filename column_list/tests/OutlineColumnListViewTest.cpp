@@ -2,6 +2,8 @@
 // child under its own parent (tables of trees), indentation and the first
 // column's minimum width, the latches drawn and clicked in a real window.
 #include <OutlineListView.h>
+#include <ScrollBar.h>
+#include <ScrollView.h>
 #include <View.h>
 #include <Window.h>
 #include <private/interface/HeadlessDisplay.h>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "ColumnListFixture.h"
+#include "ColumnListView.h"
 #include "OutlineColumnListView.h"
 
 using namespace column_list_test;
@@ -289,3 +292,85 @@ TEST(OutlineColumnListViewTest, ArchiveHoldsTheListAndTheColumns) {
 }
 
 } // namespace
+
+namespace {
+
+// A row that counts how often a list measured it.
+class MeasuredRow : public KeyRow {
+public:
+    using KeyRow::KeyRow;
+    void Update(BView* owner, const BFont* font) override {
+        ++updates;
+        KeyRow::Update(owner, font);
+    }
+    int updates = 0;
+};
+
+struct InsertionCase {
+    const char* name;
+    bool outline; // KOutlineColumnListView, else KColumnListView
+    bool atFront; // each row goes first, else last
+};
+
+class ScrolledInsertion : public ::testing::TestWithParam<InsertionCase> {};
+
+} // namespace
+
+// A list in a scroll view of a shown window gains rows one at a time (as a
+// listing merges them): each row is measured once, not the whole list per
+// row, and the vertical bar spans the rows after each.
+TEST_P(ScrolledInsertion, MeasuresEachRowOnceAndKeepsTheBarsRight) {
+    const InsertionCase& test = GetParam();
+    constexpr int kRows = 300;
+    ShownWindow window;
+    BListView* list = nullptr;
+    if (test.outline)
+        list = new KOutlineColumnListView(BRect(0, 0, 199, 99), "list", B_SINGLE_SELECTION_LIST,
+                                          B_FOLLOW_NONE, B_WILL_DRAW);
+    else
+        list = new KColumnListView(BRect(0, 0, 199, 99), "list", B_SINGLE_SELECTION_LIST,
+                                   B_FOLLOW_NONE, B_WILL_DRAW);
+    auto* columns = dynamic_cast<KColumnList*>(list);
+    columns->AddColumn(new KColumn("Key", kKey1, 150, K_COLUMN_SELECTABLE, 0, B_ALIGN_LEFT, true));
+    columns->AddColumn(
+        new KColumn("Other", kKey2, 400, K_COLUMN_SELECTABLE, 0, B_ALIGN_LEFT, true));
+    window.Add(new BScrollView("scroll", list, B_FOLLOW_NONE, 0, true, true, B_PLAIN_BORDER));
+    window.Show();
+    std::vector<std::unique_ptr<MeasuredRow>> rows;
+    window.Locked([&] {
+        for (int i = 0; i < kRows; ++i) {
+            rows.push_back(std::make_unique<MeasuredRow>("r" + std::to_string(i)));
+            list->AddItem(rows.back().get(), test.atFront ? 0 : list->CountItems());
+        }
+    });
+    window.Sync();
+    window.Locked([&] {
+        float height = 0;
+        for (const auto& row : rows) {
+            EXPECT_EQ(row->updates, 1) << row->name;
+            height += row->Height() + 1;
+        }
+        BScrollBar* vertical = list->ScrollBar(B_VERTICAL);
+        BScrollBar* horizontal = list->ScrollBar(B_HORIZONTAL);
+        ASSERT_NE(vertical, nullptr);
+        ASSERT_NE(horizontal, nullptr);
+        float min = -1;
+        float max = -1;
+        vertical->GetRange(&min, &max);
+        EXPECT_FLOAT_EQ(max, height - (list->Bounds().Height() + 1));
+        horizontal->GetRange(&min, &max);
+        const float columnsWidth = columns->ColumnAt(1)->RightBorder();
+        EXPECT_GT(columnsWidth, list->Bounds().Width());
+        EXPECT_FLOAT_EQ(max, columnsWidth - (list->Bounds().Width() + 1)) << "the columns' width";
+        for (int i = 0; i < list->CountItems(); ++i)
+            EXPECT_FLOAT_EQ(list->ItemFrame(i).top, i * (rows.front()->Height() + 1));
+        list->MakeEmpty();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ScrolledInsertion,
+                         ::testing::Values(InsertionCase{"outline_appended", true, false},
+                                           InsertionCase{"outline_prepended", true, true},
+                                           InsertionCase{"flat_appended", false, false},
+                                           InsertionCase{"flat_prepended", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });

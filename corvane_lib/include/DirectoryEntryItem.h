@@ -25,11 +25,6 @@ public:
     // Starts the listing of this row's folder in view, once.
     virtual void ListDirectory(KOutlineEntryListView* view);
 
-    // The row's place in the merge the view is doing (only valid during it).
-    int32 MergeRank() const { return fMergeRank; }
-    void SetMergeRank(int32 rank) { fMergeRank = rank; }
-
 private:
     bool fExplored = false;
-    int32 fMergeRank = 0;
 };

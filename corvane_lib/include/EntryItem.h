@@ -50,7 +50,7 @@ public:
     status_t GetTrackerIcon();
     // A size other than 16 and 32 is ignored.
     void SetIconSize(icon_size size);
-    icon_size IconSize() const { return fIcon.IconSize(); }
+    icon_size IconSize() const { return fIconSize; }
 
     const char* Name() const { return fName.String(); }
     bool IsSetup() const { return fSetup; }
@@ -112,7 +112,8 @@ private:
     AttrState _AttrValue(const char* name, const char** text) const;
 
     BString fName;
-    KIconCache fIcon;
+    KIconCache fIcon; // empty until the icon is first fetched
+    icon_size fIconSize = B_MINI_ICON;
     bool fIconPending = true;
     bool fSetup = false;
     float fTextTop = 0;

@@ -25,9 +25,11 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 class BList;
+class BMessageRunner;
 class KColumn;
 class KColumnListItem;
 class KDirectoryEntryItem;
@@ -166,8 +168,6 @@ private:
     void Flush(Listing& listing);
     void AddEntryItems(BList* rows, KEntryItem* parent);
     void MergeSorted(std::vector<KDirectoryEntryItem*>& rows, KEntryItem* parent);
-    void MergeByRank(std::vector<KDirectoryEntryItem*>& rows, KEntryItem* parent);
-    void MergeByInsertion(std::vector<KDirectoryEntryItem*>& rows, KEntryItem* parent);
     void SortRows(std::vector<KDirectoryEntryItem*>& rows);
     int CompareRows(const BListItem* a, const BListItem* b) const;
     // Drops the listing: its pending rows are deleted, its watch stopped
@@ -179,6 +179,26 @@ private:
     // Unwants the listings of row and of every row under it.
     void ForgetRowsUnder(KDirectoryEntryItem* row, bool includeRow);
     void RemoveRow(KDirectoryEntryItem* row);
+    // Applies the creation and removal notices gathered so far (removals
+    // first), each kind in one pass.
+    void FlushNotices();
+    // Makes sure the notices gathered are applied: now when they are due,
+    // else once the interval has passed; false when nothing could be sent.
+    bool ScheduleNotices();
+    void FlushRemovals();
+    void FlushRenames();
+    void FlushAdditions();
+    // The rows standing directly in folder (the one shown or a listed row's)
+    // by node, each node's rows from last to first.
+    using NodeIndex = std::unordered_map<node_ref, std::vector<KDirectoryEntryItem*>>;
+    NodeIndex IndexLevel(const node_ref& folder);
+    // Removes the rows (with what is under them) in one pass and deletes
+    // them; the selection moves as RemoveRow moves it.
+    void RemoveEntryRows(const std::vector<KDirectoryEntryItem*>& rows);
+    // Takes row (when includeRow) and the rows under it out of the queue of
+    // expansions, and the entries noticed in their folders out of the
+    // pending additions; the rows these name are always in the list.
+    void ForgetQueued(BListItem* row, bool includeRow);
     bool FolderNodeRef(KEntryItem* parent, node_ref* out);
     bool IsShownFolder(const node_ref& folder);
     KDirectoryEntryItem* FolderRow(const node_ref& folder);
@@ -215,15 +235,25 @@ private:
     // Rows of an emptied list still to delete (owned), a step at a time.
     std::vector<BListItem*> fDiscarded;
     bool fDiscardPosted = false;
-    std::vector<KDirectoryEntryItem*> fExpandQueue; // borrowed, checked before use
+    std::vector<KDirectoryEntryItem*> fExpandQueue; // borrowed; rows still in the list
+    // Removal notices not applied yet: the entry's node_ref and its folder's.
+    std::vector<std::pair<node_ref, node_ref>> fPendingRemovals;
+    // Renames within a folder not applied yet.
+    struct Rename {
+        node_ref node;   // the entry's
+        entry_ref ref;   // its new reference
+        node_ref folder; // the folder's
+    };
+    std::vector<Rename> fPendingRenames;
+    // Creation notices not applied yet: the folder row (NULL: the folder
+    // shown; borrowed, in the list) and the entry.
+    std::vector<std::pair<KDirectoryEntryItem*, entry_ref>> fPendingAdditions;
+    bool fNoticesPosted = false;
+    bigtime_t fLastNoticeFlush = 0;
+    std::unique_ptr<BMessageRunner> fNoticeRunner; // the delayed flush, when one is due
     bool fExpandPosted = false;
-    bool fMerging = false;
-    int32 fMergedTopRows = 0;
     // Pending selection, by the reference's platform fields.
     using RefKey = std::tuple<device_t, node_t, std::string>;
     std::set<RefKey> fPendingSelection;
     bool fUserInput = false; // a key is being handled
-    // Full-list entries the last AddItem put in: the row, and the placeholder
-    // under an unlisted folder.
-    int32 fLastAddedSpan = 0;
 };

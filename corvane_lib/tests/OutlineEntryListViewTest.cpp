@@ -12,6 +12,8 @@
 #include <NodeMonitor.h>
 #include <OS.h>
 #include <Screen.h>
+#include <ScrollBar.h>
+#include <ScrollView.h>
 #include <Window.h>
 #include <private/interface/HeadlessDisplay.h>
 
@@ -131,6 +133,112 @@ TEST_F(OutlineListTest, BatchMergeInsertsAmongExistingRows) {
         list->AddEntryItemList(&batch, nullptr);
     });
     EXPECT_EQ(window.Rows(), (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g"}));
+}
+
+namespace {
+
+// A row that counts how often a list measured it.
+class CountedRow : public KDirectoryEntryItem {
+public:
+    using KDirectoryEntryItem::KDirectoryEntryItem;
+    void Update(BView* owner, const BFont* font) override {
+        ++updates;
+        KDirectoryEntryItem::Update(owner, font);
+    }
+    int updates = 0;
+};
+
+// The list in a scroll view of a shown window, as the panes hold it.
+struct ScrolledList {
+    BWindow* window = new BWindow(BRect(50, 50, 449, 449), "scrolled", B_TITLED_WINDOW, 0);
+    KOutlineEntryListView* list = nullptr; // owned by the window
+    ScrolledList() {
+        list = new KOutlineEntryListView(BRect(0, 0, 299, 299), "list", B_MINI_ICON, 0,
+                                         B_FOLLOW_ALL, B_WILL_DRAW);
+        window->AddChild(new BScrollView("scroll", list, B_FOLLOW_ALL, 0, true, true, B_NO_BORDER));
+        window->Show();
+    }
+    ~ScrolledList() {
+        window->Lock();
+        window->Quit();
+    }
+    // The vertical bar's range against the rows' own height.
+    void ExpectBarSpansRows() const {
+        float height = 0;
+        for (int32 i = 0; i < list->CountItems(); ++i)
+            height += list->ItemAt(i)->Height() + 1;
+        float min = -1;
+        float max = -1;
+        list->ScrollBar(B_VERTICAL)->GetRange(&min, &max);
+        EXPECT_FLOAT_EQ(max, std::max(0.0f, height - (list->Bounds().Height() + 1)));
+    }
+};
+
+} // namespace
+
+// Batches merged into a large list in a scroll view: each new row is
+// measured once (a merge costs its own rows, not the list's), and after
+// every batch the scroll bar spans the rows and the rows stand one under
+// the other.
+TEST_F(OutlineListTest, MergedBatchesMeasureOnlyTheirOwnRows) {
+    Scratch folder("measured");
+    std::vector<std::string> names = Numbered("m", 300);
+    folder.Make(names);
+    std::vector<std::string> order = names;
+    std::shuffle(order.begin(), order.end(), std::mt19937(3));
+    ScrolledList scrolled;
+    std::vector<CountedRow*> rows; // owned by the list once merged
+    ASSERT_TRUE(scrolled.window->Lock());
+    size_t next = 0;
+    for (size_t size : {200, 1, 10, 10, 29, 50}) {
+        BList batch;
+        for (size_t i = 0; i < size && next < order.size(); ++i, ++next) {
+            entry_ref ref = folder.Ref(order[next]);
+            rows.push_back(new CountedRow(&ref, B_MINI_ICON, 0));
+            batch.AddItem(rows.back());
+        }
+        scrolled.list->AddEntryItemList(&batch, nullptr);
+        for (CountedRow* row : rows)
+            EXPECT_EQ(row->updates, 1) << row->Name();
+        scrolled.ExpectBarSpansRows();
+        float top = 0;
+        for (int32 i = 0; i < scrolled.list->CountItems(); ++i) {
+            EXPECT_FLOAT_EQ(scrolled.list->ItemFrame(i).top, top);
+            top += scrolled.list->ItemAt(i)->Height() + 1;
+        }
+    }
+    EXPECT_EQ(scrolled.list->CountItems(), 300);
+    scrolled.window->Unlock();
+}
+
+// A new icon size changes every row's height: the rows are placed again and
+// the bar follows.
+TEST_F(OutlineListTest, AnIconSizeChangePlacesTheRowsAgain) {
+    Scratch folder("resized");
+    folder.Make(Numbered("r", 40));
+    ScrolledList scrolled;
+    entry_ref ref = folder.Ref();
+    ASSERT_TRUE(scrolled.window->Lock());
+    scrolled.list->SetDirectory(&ref, true);
+    scrolled.window->Unlock();
+    ASSERT_TRUE(WaitUntil([&] {
+        bool done = false;
+        if (scrolled.window->Lock()) {
+            done = scrolled.list->CountRunningListings() == 0 &&
+                   scrolled.list->CountPendingRows() == 0 && scrolled.list->CountItems() == 40;
+            scrolled.window->Unlock();
+        }
+        return done;
+    }));
+    BMessage large(K_ICON_SIZE);
+    large.AddInt32("icon:size", B_LARGE_ICON);
+    BMessage reply;
+    ASSERT_EQ(BMessenger(scrolled.list).SendMessage(&large, &reply), B_OK);
+    ASSERT_TRUE(scrolled.window->Lock());
+    for (int32 i = 0; i < scrolled.list->CountItems(); ++i)
+        EXPECT_FLOAT_EQ(scrolled.list->ItemFrame(i).top, i * 35.0f) << i;
+    scrolled.ExpectBarSpansRows();
+    scrolled.window->Unlock();
 }
 
 TEST_F(OutlineListTest, SameFolderWithoutForceIsUnchangedAndStillWatched) {
@@ -430,6 +538,141 @@ TEST_F(OutlineListTest, RemovingTheSelectedRowSelectsTheNext) {
         ASSERT_NE(row, nullptr);
         EXPECT_STREQ(row->Name(), "c");
     });
+}
+
+// Removal notices that arrive together (queued while the window was busy)
+// leave the list consistent: the rows of the removed entries go, the others
+// keep their order, the count follows, and a selected row that went hands
+// its place to the row that now stands there.
+TEST_F(OutlineListTest, ManyRemovalsAtOnceKeepTheListConsistent) {
+    Scratch folder("many");
+    std::vector<std::string> names = Numbered("g", 200);
+    folder.Make(names);
+    ListWindow window(K_LIST_OUTLINE | K_LIST_MULTIPLE_SELECTION);
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    std::vector<std::string> kept;
+    std::vector<node_ref> nodes;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i % 2 == 1 || i >= 190)
+            nodes.push_back(folder.Node(names[i]));
+        else
+            kept.push_back(names[i]);
+    }
+    std::shuffle(nodes.begin(), nodes.end(), std::mt19937(5));
+    // The same notice twice, and one for an entry never listed, change
+    // nothing more.
+    nodes.push_back(nodes.front());
+    nodes.push_back(node_ref(nodes.front().device, nodes.front().node + 100000));
+    window.Locked([&] {
+        KOutlineEntryListView* list = window.List();
+        list->Select(51);
+        list->Select(100, true);
+        const BMessenger target(list);
+        for (const node_ref& node : nodes) {
+            BMessage notice(B_NODE_MONITOR);
+            notice.AddInt32("opcode", B_ENTRY_REMOVED);
+            notice.AddInt32("device", folder.Node().device);
+            notice.AddInt64("directory", folder.Node().node);
+            notice.AddInt64("node", node.node);
+            ASSERT_EQ(target.SendMessage(&notice, static_cast<BHandler*>(nullptr), 0), B_OK);
+        }
+    });
+    window.Sync();
+    EXPECT_EQ(window.Rows(), kept);
+    window.Locked([&] {
+        KOutlineEntryListView* list = window.List();
+        EXPECT_EQ(list->PaneInfoView()->Contents(), static_cast<int32>(kept.size()));
+        // Row 51 stood after 26 kept rows (0, 2, ..., 50): its place is the
+        // 26th row now ("g052"); row 100 is "g100" at 50.
+        EXPECT_EQ(list->CurrentSelection(0), 26);
+        EXPECT_EQ(list->CurrentSelection(1), 50);
+        EXPECT_EQ(list->CurrentSelection(2), -1);
+        EXPECT_STREQ(dynamic_cast<KEntryItem*>(list->ItemAt(26))->Name(), "g052");
+        EXPECT_STREQ(dynamic_cast<KEntryItem*>(list->ItemAt(50))->Name(), "g100");
+    });
+}
+
+// Creation notices read together go into the list together, sorted, each
+// entry once: a second notice of an entry, notices of entries already
+// listed and one of an entry gone again add nothing.
+TEST_F(OutlineListTest, ManyCreationsAtOnceGoInSortedAndOnce) {
+    Scratch folder("created");
+    std::vector<std::string> names = Numbered("c", 120);
+    folder.Make(names);
+    ListWindow window;
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    // The folder stays shown with no rows: only the notices below bring
+    // them (and nothing on disk changes, so no other notice comes).
+    window.Locked([&] { window.List()->Reset(); });
+    std::vector<std::string> order = names;
+    std::shuffle(order.begin(), order.end(), std::mt19937(9));
+    // Two rows already there before the others come.
+    window.Locked([&] {
+        for (const char* name : {"c000", "c050"}) {
+            entry_ref ref = folder.Ref(name);
+            window.List()->EntryCreated(ref, 0, folder.Ref());
+        }
+    });
+    order.push_back("c007");
+    order.push_back("never-there");
+    window.Locked([&] {
+        const BMessenger target(window.List());
+        for (const std::string& name : order) {
+            BMessage notice(B_NODE_MONITOR);
+            notice.AddInt32("opcode", B_ENTRY_CREATED);
+            notice.AddInt32("device", folder.Node().device);
+            notice.AddInt64("directory", folder.Node().node);
+            notice.AddInt64("node", 1);
+            notice.AddString("name", name.c_str());
+            ASSERT_EQ(target.SendMessage(&notice, static_cast<BHandler*>(nullptr), 0), B_OK);
+        }
+    });
+    window.Sync();
+    EXPECT_EQ(window.Rows(), names);
+    window.Locked(
+        [&] { EXPECT_EQ(window.List()->PaneInfoView()->Contents(), static_cast<int32>(120)); });
+}
+
+// Rename notices read together: every row takes its new name and the level
+// ends sorted; an entry made and renamed before its row came (as editors
+// save: "x.tmp" written, then renamed "x") shows under its new name alone.
+TEST_F(OutlineListTest, RenamesReadTogetherEndSorted) {
+    Scratch folder("renamed");
+    folder.Make({"a1", "a2", "a3", "a4"});
+    ListWindow window;
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    const node_ref shown = folder.Node();
+    auto notice = [&](int32 opcode, const std::string& name, ino_t node) {
+        BMessage message(B_NODE_MONITOR);
+        message.AddInt32("opcode", opcode);
+        message.AddInt32("device", shown.device);
+        message.AddInt64("node", static_cast<int64>(node));
+        message.AddString("name", name.c_str());
+        if (opcode == B_ENTRY_MOVED) {
+            message.AddInt64("from directory", shown.node);
+            message.AddInt64("to directory", shown.node);
+        } else
+            message.AddInt64("directory", shown.node);
+        return message;
+    };
+    std::vector<BMessage> notices;
+    // a1 -> z1, a3 -> b3 on disk and in the notices.
+    for (const auto& [from, to] : {std::pair<const char*, const char*>{"a1", "z1"}, {"a3", "b3"}}) {
+        const ino_t node = folder.Node(from).node;
+        std::filesystem::rename(folder.Sub(from), folder.Sub(to));
+        notices.push_back(notice(B_ENTRY_MOVED, to, node));
+    }
+    // "x.tmp" made and renamed "x" before the notices are read.
+    folder.Make({"x"});
+    notices.push_back(notice(B_ENTRY_CREATED, "x.tmp", folder.Node("x").node));
+    notices.push_back(notice(B_ENTRY_MOVED, "x", folder.Node("x").node));
+    window.Locked([&] {
+        const BMessenger target(window.List());
+        for (BMessage& message : notices)
+            ASSERT_EQ(target.SendMessage(&message, static_cast<BHandler*>(nullptr), 0), B_OK);
+    });
+    window.Sync();
+    EXPECT_EQ(window.Rows(), (std::vector<std::string>{"a2", "a4", "b3", "x", "z1"}));
 }
 
 TEST_F(OutlineListTest, WatchOverflowRelists) {

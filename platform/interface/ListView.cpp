@@ -44,39 +44,125 @@ BListView::~BListView() = default;
 
 // --- numbering ---------------------------------------------------------------
 
-void BListView::Renumber() const {
+void BListView::Renumber(int32 through) const {
     const int32 count = CountItems();
-    if (fValidFrom >= count)
+    const int32 last = through < 0 ? count - 1 : std::min(through, count - 1);
+    if (fValidFrom > last)
         return;
     float top = 0;
     if (fValidFrom > 0) {
         const BListItem* previous = fList[fValidFrom - 1];
         top = previous->fTop + previous->Height() + 1;
     }
-    for (int32 i = std::max<int32>(fValidFrom, 0); i < count; ++i) {
+    for (int32 i = std::max<int32>(fValidFrom, 0); i <= last; ++i) {
         BListItem* item = fList[i];
         item->fVisibleIndex = i;
         item->fTop = top;
         top += item->Height() + 1;
     }
-    fValidFrom = count;
+    fValidFrom = last + 1;
+    if (fValidFrom == count) {
+        // A walk to the end measures the height exactly.
+        fTotalHeight = top;
+        fHeightStale = false;
+    }
+}
+
+void BListView::RenumberThroughY(float y) const {
+    // In steps that double, so a long way costs one walk, not many calls.
+    int32 step = 64;
+    while (fValidFrom < CountItems()) {
+        if (fValidFrom > 0) {
+            const BListItem* last = fList[fValidFrom - 1];
+            if (last->fTop + last->Height() >= y)
+                return;
+        }
+        Renumber(fValidFrom + step - 1);
+        step *= 2;
+    }
+}
+
+float BListView::TopOf(int32 index) const {
+    if (index <= 0 || fList.empty())
+        return 0;
+    if (index >= CountItems())
+        return ListHeight();
+    Renumber(index - 1);
+    const BListItem* previous = fList[index - 1];
+    return previous->fTop + previous->Height() + 1;
+}
+
+void BListView::NoteRows(BListItem* const* items, int32 count, bool added) {
+    for (int32 i = 0; i < count; ++i) {
+        const BListItem* item = items[i];
+        if (added) {
+            fTotalHeight += item->Height() + 1;
+            ++fWidths[item->Width()];
+            continue;
+        }
+        fTotalHeight -= item->Height() + 1;
+        auto found = fWidths.find(item->Width());
+        if (found == fWidths.end())
+            fWidthsStale = true;
+        else if (--found->second == 0)
+            fWidths.erase(found);
+    }
+    if (fList.empty()) {
+        fTotalHeight = 0;
+        fHeightStale = false;
+        fWidths.clear();
+        fWidthsStale = false;
+    }
+}
+
+void BListView::RebuildWidths() const {
+    fWidths.clear();
+    for (const BListItem* item : fList)
+        ++fWidths[item->Width()];
+    fWidthsStale = false;
+}
+
+void BListView::RowsChangedBelow(float top) {
+    fSelectionCacheI = -1;
+    if (Window() == NULL)
+        return;
+    const BRect bounds = Bounds();
+    // Rows below the visible part moved out of sight: only the bars change.
+    if (top <= bounds.bottom)
+        Invalidate(BRect(bounds.left, std::max(top, bounds.top), bounds.right, bounds.bottom));
+    FixupScrollBar();
 }
 
 void BListView::ListChangedFrom(int32 from) {
-    fValidFrom = std::min(fValidFrom, std::max<int32>(from, 0));
-    fSelectionCacheI = -1;
-    if (Window() != NULL) {
-        Invalidate();
-        FixupScrollBar();
-    }
+    from = std::max<int32>(from, 0);
+    const float top = TopOf(std::min(from, fValidFrom));
+    fValidFrom = std::min(fValidFrom, from);
+    fHeightStale = true;
+    RowsChangedBelow(top);
+}
+
+void BListView::RowsReordered(int32 from) {
+    from = std::max<int32>(from, 0);
+    const float top = TopOf(std::min(from, fValidFrom));
+    fValidFrom = std::min(fValidFrom, from);
+    RowsChangedBelow(top);
+}
+
+void BListView::RemeasureRows() {
+    BFont font;
+    GetFont(&font);
+    for (BListItem* item : fList)
+        item->Update(this, &font);
+    RebuildWidths();
+    ListChangedFrom(0);
 }
 
 float BListView::ListHeight() const {
     if (fList.empty())
         return 0;
-    Renumber();
-    const BListItem* last = fList.back();
-    return last->fTop + last->Height() + 1;
+    if (fHeightStale)
+        Renumber();
+    return fTotalHeight;
 }
 
 // --- items -------------------------------------------------------------------
@@ -91,12 +177,15 @@ void BListView::InsertRows(int32 at, BListItem* const* items, int32 count) {
         if (items[i]->IsSelected())
             ++fSelectedCount;
     }
+    const float top = TopOf(at);
     fList.insert(fList.begin() + at, items, items + count);
+    fValidFrom = std::min(fValidFrom, at);
+    NoteRows(items, count, true);
     if (fLastSelected >= at)
         fLastSelected += count;
     if (fAnchor >= at)
         fAnchor += count;
-    ListChangedFrom(at);
+    RowsChangedBelow(top);
 }
 
 void BListView::RemoveRows(int32 at, int32 count) {
@@ -111,14 +200,18 @@ void BListView::RemoveRows(int32 at, int32 count) {
         }
         fList[i]->fVisibleIndex = -1;
     }
+    const float top = TopOf(at);
+    const std::vector<BListItem*> gone(fList.begin() + at, fList.begin() + at + count);
     fList.erase(fList.begin() + at, fList.begin() + at + count);
+    fValidFrom = std::min(fValidFrom, at);
+    NoteRows(gone.data(), count, false);
     for (int32* index : {&fLastSelected, &fAnchor}) {
         if (*index >= at + count)
             *index -= count;
         else if (*index >= at)
             *index = -1;
     }
-    ListChangedFrom(at);
+    RowsChangedBelow(top);
     if (deselected)
         NotifySelectionChanged();
 }
@@ -146,12 +239,78 @@ void BListView::SetRows(std::vector<BListItem*> rows) {
             deselected = true;
         }
     }
+    RebuildWidths();
     fValidFrom = 0;
     ListChangedFrom(0);
     fLastSelected = IndexOf(last);
     fAnchor = IndexOf(anchor);
     if (deselected)
         NotifySelectionChanged();
+}
+
+void BListView::RemoveRowsIf(const std::function<bool(const BListItem* item)>& gone) {
+    BListItem* last = ItemAt(fLastSelected);
+    BListItem* anchor = ItemAt(fAnchor);
+    int32 first = -1;
+    bool deselected = false;
+    std::vector<BListItem*> removed;
+    std::vector<BListItem*> kept;
+    kept.reserve(fList.size());
+    for (int32 i = 0; i < CountItems(); ++i) {
+        BListItem* item = fList[i];
+        if (!gone(item)) {
+            kept.push_back(item);
+            continue;
+        }
+        if (first < 0)
+            first = i;
+        if (item->IsSelected()) {
+            item->Deselect();
+            --fSelectedCount;
+            deselected = true;
+        }
+        item->fVisibleIndex = -1;
+        removed.push_back(item);
+    }
+    if (first < 0)
+        return;
+    const float top = TopOf(first);
+    fList.swap(kept);
+    fValidFrom = std::min(fValidFrom, first);
+    NoteRows(removed.data(), static_cast<int32>(removed.size()), false);
+    fLastSelected = last != NULL && last->fVisibleIndex != -1 ? IndexOf(last) : -1;
+    fAnchor = anchor != NULL && anchor->fVisibleIndex != -1 ? IndexOf(anchor) : -1;
+    RowsChangedBelow(top);
+    if (deselected)
+        NotifySelectionChanged();
+}
+
+void BListView::MergeRows(int32 at, int32 count, std::vector<BListItem*> segment,
+                          const std::vector<BListItem*>& added) {
+    if (added.empty())
+        return;
+    BFont font;
+    GetFont(&font);
+    for (BListItem* item : added) {
+        item->Update(this, &font);
+        if (item->IsSelected())
+            ++fSelectedCount;
+    }
+    BListItem* last = ItemAt(fLastSelected);
+    BListItem* anchor = ItemAt(fAnchor);
+    // Rows before the first that differs keep their places and tops.
+    int32 same = 0;
+    while (same < count && same < static_cast<int32>(segment.size()) &&
+           fList[at + same] == segment[same])
+        ++same;
+    const float top = TopOf(at + same);
+    fList.erase(fList.begin() + at, fList.begin() + at + count);
+    fList.insert(fList.begin() + at, segment.begin(), segment.end());
+    fValidFrom = std::min(fValidFrom, at + same);
+    NoteRows(added.data(), static_cast<int32>(added.size()), true);
+    fLastSelected = last != NULL ? IndexOf(last) : -1;
+    fAnchor = anchor != NULL ? IndexOf(anchor) : -1;
+    RowsChangedBelow(top);
 }
 
 bool BListView::AddItem(BListItem* item) {
@@ -203,6 +362,10 @@ void BListView::MakeEmpty() {
         item->fVisibleIndex = -1;
     }
     fList.clear();
+    fWidths.clear();
+    fWidthsStale = false;
+    fTotalHeight = 0;
+    fHeightStale = false;
     fSelectedCount = 0;
     fLastSelected = fAnchor = -1;
     ListChangedFrom(0);
@@ -240,8 +403,8 @@ int32 BListView::IndexOf(const BListItem* item) const {
 int32 BListView::IndexOf(BPoint point) const {
     if (fList.empty() || point.y < 0)
         return -1;
-    Renumber();
-    auto after = std::upper_bound(fList.begin(), fList.end(), point.y,
+    RenumberThroughY(point.y);
+    auto after = std::upper_bound(fList.begin(), fList.begin() + fValidFrom, point.y,
                                   [](float y, const BListItem* item) { return y < item->fTop; });
     if (after == fList.begin())
         return -1;
@@ -275,7 +438,10 @@ bool BListView::SwapItems(int32 a, int32 b) {
         else if (*index == b)
             *index = a;
     }
-    ListChangedFrom(std::min(a, b));
+    if (fList[a]->Height() == fList[b]->Height())
+        RowsReordered(std::min(a, b));
+    else
+        ListChangedFrom(std::min(a, b));
     return true;
 }
 
@@ -286,7 +452,7 @@ bool BListView::MoveItem(int32 from, int32 to) {
     BListItem* item = fList[from];
     fList.erase(fList.begin() + from);
     fList.insert(fList.begin() + to, item);
-    ListChangedFrom(std::min(from, to));
+    RowsReordered(std::min(from, to));
     fLastSelected = fAnchor = IndexOf(last);
     return true;
 }
@@ -307,7 +473,7 @@ void BListView::SortItems(int (*compare)(const void*, const void*)) {
     std::stable_sort(
         fList.begin(), fList.end(),
         [compare](BListItem* const& a, BListItem* const& b) { return compare(&a, &b) < 0; });
-    ListChangedFrom(0);
+    RowsReordered(0);
     fLastSelected = IndexOf(last);
     fAnchor = IndexOf(anchor);
 }
@@ -316,7 +482,7 @@ BRect BListView::ItemFrame(int32 index) const {
     const BListItem* item = ItemAt(index);
     if (item == NULL)
         return BRect();
-    Renumber();
+    Renumber(index);
     const BRect bounds = Bounds();
     return BRect(bounds.left, item->fTop, bounds.right, item->fTop + item->Height());
 }
@@ -381,12 +547,8 @@ void BListView::Select(int32 from, int32 to, bool extend) {
         extend = false;
     }
     bool changed = false;
-    if (!extend && fSelectedCount > 0) {
-        for (int32 i = CurrentSelection(0); i >= 0 && i < CountItems() && fSelectedCount > 0; ++i) {
-            if (i < from || i > to)
-                changed |= SetSelected(i, false);
-        }
-    }
+    if (!extend && fSelectedCount > 0)
+        changed |= DeselectOutside(from, to);
     for (int32 i = from; i <= to; ++i)
         changed |= SetSelected(i, true);
     fLastSelected = to;
@@ -394,6 +556,21 @@ void BListView::Select(int32 from, int32 to, bool extend) {
         fAnchor = from;
     if (changed)
         NotifySelectionChanged();
+}
+
+bool BListView::DeselectOutside(int32 from, int32 to) {
+    // Only the selected rows are visited (from the first to the last), not
+    // every row after the first selected one.
+    std::vector<int32> selected;
+    selected.reserve(static_cast<size_t>(fSelectedCount));
+    for (int32 i = 0, index; (index = CurrentSelection(i)) >= 0; ++i)
+        selected.push_back(index);
+    bool changed = false;
+    for (int32 index : selected) {
+        if (index < from || index > to)
+            changed |= SetSelected(index, false);
+    }
+    return changed;
 }
 
 bool BListView::IsItemSelected(int32 index) const {
@@ -434,11 +611,7 @@ void BListView::DeselectAll() {
 }
 
 void BListView::DeselectExcept(int32 from, int32 to) {
-    bool changed = false;
-    for (int32 i = CurrentSelection(0); i >= 0 && i < CountItems() && fSelectedCount > 0; ++i) {
-        if (i < from || i > to)
-            changed |= SetSelected(i, false);
-    }
+    const bool changed = DeselectOutside(from, to);
     if (fLastSelected >= 0 && !IsItemSelected(fLastSelected))
         fLastSelected = -1;
     if (changed)
@@ -505,12 +678,12 @@ void BListView::DrawItem(BListItem* item, BRect itemRect, bool complete) {
 void BListView::Draw(BRect updateRect) {
     if (fList.empty())
         return;
-    Renumber();
-    auto first = std::upper_bound(fList.begin(), fList.end(), updateRect.top,
+    RenumberThroughY(updateRect.bottom);
+    auto first = std::upper_bound(fList.begin(), fList.begin() + fValidFrom, updateRect.top,
                                   [](float y, const BListItem* item) { return y < item->fTop; });
     int32 index = std::max<int32>(static_cast<int32>(first - fList.begin()) - 1, 0);
     const BRect bounds = Bounds();
-    for (; index < CountItems(); ++index) {
+    for (; index < fValidFrom; ++index) {
         BListItem* item = fList[index];
         if (item->fTop > updateRect.bottom)
             break;
@@ -521,11 +694,7 @@ void BListView::Draw(BRect updateRect) {
 
 void BListView::AttachedToWindow() {
     BView::AttachedToWindow();
-    BFont font;
-    GetFont(&font);
-    for (BListItem* item : fList)
-        item->Update(this, &font);
-    ListChangedFrom(0);
+    RemeasureRows();
 }
 
 void BListView::FrameResized(float width, float height) {
@@ -535,11 +704,7 @@ void BListView::FrameResized(float width, float height) {
 
 void BListView::SetFont(const BFont* font, uint32 mask) {
     BView::SetFont(font, mask);
-    BFont current;
-    GetFont(&current);
-    for (BListItem* item : fList)
-        item->Update(this, &current);
-    ListChangedFrom(0);
+    RemeasureRows();
 }
 
 void BListView::TargetedByScrollView(BScrollView* scrollView) {
@@ -560,21 +725,22 @@ void BListView::FixupScrollBar() {
         bar->SetSteps(step, std::max(step, visible - step));
     }
     if (BScrollBar* bar = fScrollView->ScrollBar(B_HORIZONTAL)) {
-        float width = 0;
-        GetPreferredSize(&width, NULL);
+        const float width = ContentWidth();
         const float visible = bounds.Width() + 1;
         bar->SetRange(0, std::max(0.0f, width - visible));
         bar->SetProportion(width > 0 ? std::min(1.0f, visible / width) : 1.0f);
     }
 }
 
+float BListView::ContentWidth() const {
+    if (fWidthsStale)
+        RebuildWidths();
+    return fWidths.empty() ? 0.0f : std::max(0.0f, fWidths.rbegin()->first);
+}
+
 void BListView::GetPreferredSize(float* width, float* height) {
-    if (width != NULL) {
-        float widest = 0;
-        for (const BListItem* item : fList)
-            widest = std::max(widest, item->Width());
-        *width = widest;
-    }
+    if (width != NULL)
+        *width = ContentWidth();
     if (height != NULL)
         *height = ListHeight();
 }

@@ -69,6 +69,11 @@ bool BOutlineListView::IsShown(const BListItem* item) const {
 
 void BOutlineListView::AppendPreorder(BListItem* item, std::vector<BListItem*>* out,
                                       bool visibleOnly) const {
+    if (item->fChildren.empty()) {
+        // Most items: no stack to make.
+        out->push_back(item);
+        return;
+    }
     // An explicit stack: a deep tree must not exhaust the thread's stack.
     std::vector<BListItem*> stack{item};
     while (!stack.empty()) {
@@ -230,6 +235,185 @@ void BOutlineListView::RemoveSubtree(BListItem* item, bool deleteDescendants) {
 }
 
 // --- editing -----------------------------------------------------------------
+
+int32 BOutlineListView::RemoveSubtrees(const std::vector<BListItem*>& items) {
+    std::unordered_set<const BListItem*> asked;
+    for (const BListItem* item : items) {
+        if (item != NULL && item->fOwner == this)
+            asked.insert(item);
+    }
+    if (asked.empty())
+        return 0;
+    // One walk of the full list: every item asked for goes with its subtree.
+    std::unordered_set<const BListItem*> going;
+    std::vector<BListItem*> kept;
+    std::vector<BListItem*> tops;
+    std::vector<BListItem*> subitems;
+    kept.reserve(fFull.size());
+    int32 first = -1;
+    for (int32 i = 0; i < FullListCountItems();) {
+        BListItem* item = fFull[i];
+        if (asked.count(item) == 0) {
+            kept.push_back(item);
+            ++i;
+            continue;
+        }
+        if (first < 0)
+            first = i;
+        tops.push_back(item);
+        const int32 end = i + 1 + item->fDescendants;
+        for (int32 k = i; k < end; ++k) {
+            going.insert(fFull[k]);
+            if (k > i && asked.count(fFull[k]) == 0)
+                subitems.push_back(fFull[k]);
+        }
+        i = end;
+    }
+    // The levels that lost items, and the subtree sizes above them.
+    std::unordered_set<BListItem*> parents;
+    bool topLevel = false;
+    for (BListItem* top : tops) {
+        const int32 count = 1 + top->fDescendants;
+        for (BListItem* up = top->fParent; up != NULL; up = up->fParent)
+            up->fDescendants -= count;
+        if (top->fParent != NULL)
+            parents.insert(top->fParent);
+        else
+            topLevel = true;
+    }
+    auto prune = [&going](std::vector<BListItem*>& children) {
+        children.erase(std::remove_if(children.begin(), children.end(),
+                                      [&going](BListItem* child) { return going.count(child); }),
+                       children.end());
+        for (int32 i = 0; i < static_cast<int32>(children.size()); ++i)
+            children[i]->fIndexInParent = i;
+    };
+    for (BListItem* parent : parents) {
+        if (going.count(parent) == 0)
+            prune(parent->fChildren);
+    }
+    if (topLevel)
+        prune(fTopLevel);
+    fFull.swap(kept);
+    fFullValidFrom = std::min(fFullValidFrom, first);
+    for (const BListItem* gone : going) {
+        auto* item = const_cast<BListItem*>(gone);
+        item->fParent = NULL;
+        item->fChildren.clear();
+        item->fDescendants = 0;
+        item->fFullIndex = -1;
+        item->fIndexInParent = -1;
+        item->fOwner = NULL;
+    }
+    // The list is whole again before the rows shown go (and whoever follows
+    // the selection hears of it).
+    RemoveRowsIf([&going](const BListItem* item) { return going.count(item) > 0; });
+    for (BListItem* subitem : subitems)
+        delete subitem;
+    return static_cast<int32>(asked.size());
+}
+
+bool BOutlineListView::MergeUnder(
+    BListItem* superitem, const std::vector<BListItem*>& items,
+    const std::function<bool(const BListItem* item, const BListItem* subitem)>& before) {
+    if (items.empty())
+        return true;
+    if (superitem != NULL && FullListIndexOf(superitem) < 0)
+        return false;
+    for (const BListItem* item : items) {
+        if (item == NULL || item->fOwner != NULL)
+            return false;
+    }
+    // The forest's own structure, from its levels.
+    const uint32 base = items.front()->fLevel;
+    const uint32 level = superitem != NULL ? superitem->fLevel + 1 : 0;
+    std::vector<BListItem*> tops;
+    std::vector<BListItem*> chain;
+    for (BListItem* item : items) {
+        const uint32 depth = item->fLevel > base ? item->fLevel - base : 0;
+        while (chain.size() > depth)
+            chain.pop_back();
+        BListItem* parent = chain.empty() ? superitem : chain.back();
+        item->fChildren.clear();
+        item->fDescendants = 0;
+        item->fOwner = this;
+        item->fParent = parent;
+        item->fLevel = level + static_cast<uint32>(chain.size());
+        if (chain.empty())
+            tops.push_back(item);
+        else {
+            item->fIndexInParent = static_cast<int32>(parent->fChildren.size());
+            parent->fChildren.push_back(item);
+        }
+        for (BListItem* up : chain)
+            ++up->fDescendants;
+        chain.push_back(item);
+    }
+
+    // The merge of the tops with the level's subitems.
+    std::vector<BListItem*>& siblings = ChildrenOf(superitem);
+    const bool shown = superitem == NULL ||
+                       (superitem->IsExpanded() && IsShown(superitem) && IndexOf(superitem) >= 0);
+    const int32 shownStart = superitem != NULL ? (shown ? IndexOf(superitem) + 1 : -1) : 0;
+    int32 shownCount = 0;
+    if (shown) {
+        if (superitem == NULL)
+            shownCount = CountItems();
+        else {
+            while (shownStart + shownCount < CountItems() &&
+                   ItemAt(shownStart + shownCount)->fLevel > superitem->fLevel)
+                ++shownCount;
+        }
+    }
+    std::vector<BListItem*> merged;
+    merged.reserve(siblings.size() + tops.size());
+    size_t next = 0;
+    for (BListItem* sibling : siblings) {
+        while (next < tops.size() && before(tops[next], sibling))
+            merged.push_back(tops[next++]);
+        merged.push_back(sibling);
+    }
+    merged.insert(merged.end(), tops.begin() + static_cast<ptrdiff_t>(next), tops.end());
+    siblings.swap(merged);
+    const int32 grown = static_cast<int32>(items.size());
+    const int32 start = superitem != NULL ? FullListIndexOf(superitem) + 1 : 0;
+    const int32 oldLength =
+        superitem != NULL ? superitem->fDescendants : static_cast<int32>(fFull.size());
+    for (BListItem* up = superitem; up != NULL; up = up->fParent)
+        up->fDescendants += grown;
+
+    // The subtree written again, in the full list and among the rows shown,
+    // in one pass over the level: a large list does not fit in the caches,
+    // and each pass costs a miss per row.
+    std::vector<BListItem*> subtree;
+    subtree.reserve(static_cast<size_t>(oldLength + grown));
+    std::vector<BListItem*> rows;
+    if (shown)
+        rows.reserve(static_cast<size_t>(shownCount + grown));
+    for (int32 i = 0; i < static_cast<int32>(siblings.size()); ++i) {
+        BListItem* child = siblings[i];
+        child->fIndexInParent = i;
+        if (child->fChildren.empty()) {
+            subtree.push_back(child);
+            if (shown)
+                rows.push_back(child);
+            continue;
+        }
+        AppendPreorder(child, &subtree, false);
+        if (shown)
+            AppendPreorder(child, &rows, true);
+    }
+    fFull.erase(fFull.begin() + start, fFull.begin() + start + oldLength);
+    fFull.insert(fFull.begin() + start, subtree.begin(), subtree.end());
+    fFullValidFrom = std::min(fFullValidFrom, start);
+    if (!shown)
+        return true;
+    std::vector<BListItem*> added;
+    for (BListItem* top : tops)
+        AppendPreorder(top, &added, true);
+    MergeRows(shownStart, shownCount, std::move(rows), added);
+    return true;
+}
 
 bool BOutlineListView::AddUnder(BListItem* item, BListItem* superitem) {
     if (superitem == NULL)

@@ -111,8 +111,13 @@ void BScrollBar::SetProportion(float proportion) {
 }
 
 void BScrollBar::SetRange(float min, float max) {
+    max = std::max(min, max);
+    // Lists set their range after every change of their rows: an unchanged
+    // range must not redraw the bar each time.
+    if (min == fMin && max == fMax)
+        return;
     fMin = min;
-    fMax = std::max(min, max);
+    fMax = max;
     if (Window() != NULL)
         Invalidate();
     SetValue(fValue);

@@ -26,12 +26,19 @@ bool read_file(const std::string& path, std::streamsize limit, std::string* cont
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    std::string data(static_cast<size_t>(limit) + 1, '\0');
-    in.read(data.data(), limit + 1);
-    const std::streamsize got = in.gcount();
-    if (got > limit)
-        return false;
-    data.resize(static_cast<size_t>(got));
+    // In pieces, so reading a small file costs its own size, not the limit:
+    // a buffer of the limit's size would stay in the heap for good.
+    constexpr std::streamsize kPiece = 64 * 1024;
+    std::string data;
+    while (in) {
+        const size_t at = data.size();
+        data.resize(at + static_cast<size_t>(kPiece));
+        in.read(data.data() + at, kPiece);
+        data.resize(at + static_cast<size_t>(in.gcount()));
+        if (static_cast<std::streamsize>(data.size()) > limit)
+            return false;
+    }
+    data.shrink_to_fit();
     *contents = std::move(data);
     return true;
 }

@@ -2,16 +2,21 @@
 // selection, a selection message and an invocation message.
 //
 // The list keeps each row's index and top in the row itself and renumbers
-// lazily from the first change, so IndexOf and finding the row at a point
-// (a binary search over the tops) never walk the whole list, and drawing
-// costs the rows on screen only. The list does not own its items: whoever
-// adds them deletes them (MakeEmpty removes without deleting).
+// lazily from the first change, and only as far as it must, so IndexOf and
+// finding the row at a point (a binary search over the tops) never walk the
+// whole list, and drawing costs the rows on screen only. Its height and its
+// widest row are kept as rows come and go, so the scroll bars follow an
+// insertion or a removal at the cost of the rows it moves, however long the
+// list. The list does not own its items: whoever adds them deletes them
+// (MakeEmpty removes without deleting).
 #pragma once
 
 #include <Invoker.h>
 #include <ListItem.h>
 #include <View.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -112,10 +117,27 @@ protected:
     void RemoveRows(int32 at, int32 count);
     // Replaces every row shown; rows that go keep no selection.
     void SetRows(std::vector<BListItem*> rows);
+    // Removes every row shown for which gone answers true, in one pass
+    // (deselecting them first; the selection message goes once).
+    void RemoveRowsIf(const std::function<bool(const BListItem* item)>& gone);
+    // The `count` rows shown from `at` become `segment`, which holds them all
+    // in their order with the rows `added` (new to the list) among them; only
+    // the added rows are measured, so the cost is the segment's length.
+    void MergeRows(int32 at, int32 count, std::vector<BListItem*> segment,
+                   const std::vector<BListItem*>& added);
     // The rows from `from` on changed places or heights.
     void ListChangedFrom(int32 from);
-    // Adjusts the scroll bars to the list's height.
+    // The rows from `from` on changed places only (same rows, same heights).
+    void RowsReordered(int32 from);
+    // Every row changed its size (a new font or icon size): updates each with
+    // the view's font and measures the list again.
+    void RemeasureRows();
+    // Adjusts the scroll bars to the list's height and ContentWidth().
     void FixupScrollBar();
+    // How wide the rows' content is, for the horizontal scroll bar: here the
+    // widest row the list has measured. Subclasses that draw wider content
+    // (columns) answer more; it must not measure every row.
+    virtual float ContentWidth() const;
     // Sends the selection message and calls SelectionChanged.
     void NotifySelectionChanged();
     // Selects or deselects one row without notifying; true when it changed.
@@ -125,14 +147,32 @@ protected:
     int32 fLastSelected;
 
 private:
-    // Brings the rows' indexes and tops up to date.
-    void Renumber() const;
+    // Brings the rows' indexes and tops up to date through row `through`
+    // (every row when negative), or until a row's bottom passes `y`.
+    void Renumber(int32 through = -1) const;
+    void RenumberThroughY(float y) const;
+    // The top of row index (the list's height for index == CountItems()).
+    float TopOf(int32 index) const;
+    // Rows counted in or out of the height and the widths.
+    void NoteRows(BListItem* const* items, int32 count, bool added);
+    void RebuildWidths() const;
+    // What a change from the row whose top was `top` redraws, and the bars.
+    void RowsChangedBelow(float top);
     void DoSelect(int32 index, uint32 modifiers, bool fromKey);
+    // Deselects every selected row outside from..to, without notifying;
+    // true when one changed.
+    bool DeselectOutside(int32 from, int32 to);
     void MoveSelectionTo(int32 index, bool extend);
     float ListHeight() const;
 
-    std::vector<BListItem*> fList; // borrowed items, in the order shown
-    mutable int32 fValidFrom;      // rows before it have valid indexes and tops
+    std::vector<BListItem*> fList;  // borrowed items, in the order shown
+    mutable int32 fValidFrom;       // rows before it have valid indexes and tops
+    mutable float fTotalHeight = 0; // every row's height + 1; valid unless fHeightStale
+    mutable bool fHeightStale = false;
+    // How many rows have each width, to know the widest as rows go; rebuilt
+    // when a row went whose width had changed meanwhile.
+    mutable std::map<float, int32> fWidths;
+    mutable bool fWidthsStale = false;
     list_view_type fType;
     std::unique_ptr<BMessage> fSelectionMessage;
     BScrollView* fScrollView; // borrowed: the scroll view around the list, or NULL

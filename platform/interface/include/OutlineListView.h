@@ -12,6 +12,9 @@
 
 #include <ListView.h>
 
+#include <functional>
+#include <vector>
+
 class BOutlineListView : public BListView {
 public:
     BOutlineListView(BRect frame, const char* name, list_view_type type = B_SINGLE_SELECTION_LIST,
@@ -40,6 +43,26 @@ public:
     bool SwapItems(int32 a, int32 b) override;
     bool MoveItem(int32 from, int32 to) override;
     bool ReplaceItem(int32 index, BListItem* item) override;
+
+    // Merges a forest of new items into the direct subitems of superitem
+    // (NULL: the top level) in one step: `items` is in tree order, its first
+    // item one of the tops, each top followed by its own subitems (deeper
+    // levels); levels are taken relative to the first item. Each top goes
+    // before the first subitem of superitem that `before(top, subitem)`
+    // accepts among those not yet passed, so tops sorted in that order keep
+    // a sorted level sorted. The cost is superitem's subtree plus the items,
+    // whatever their number. False (nothing changed) when superitem is not
+    // in the list or an item already is.
+    bool
+    MergeUnder(BListItem* superitem, const std::vector<BListItem*>& items,
+               const std::function<bool(const BListItem* item, const BListItem* subitem)>& before);
+
+    // Removes the items, each with its subtree, in one pass over the list:
+    // the subitems that go are deleted (as RemoveItem does), the items
+    // themselves are handed back to the caller, also when one lies in
+    // another's subtree. Items not in the list are left alone. The number
+    // of items removed.
+    int32 RemoveSubtrees(const std::vector<BListItem*>& items);
 
     BListItem* FullListItemAt(int32 fullListIndex) const;
     int32 FullListIndexOf(const BListItem* item) const {

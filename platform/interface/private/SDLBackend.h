@@ -1,9 +1,11 @@
 // SDLBackend: a real desktop window per server window, through SDL2.
 //
-// SDL is only ever called on the server's thread. Each window has a renderer
-// and a streaming texture that takes the presented pixels as they are (the
-// B_RGB32 byte order is SDL's ARGB8888 on little-endian machines); the drag
-// image is drawn over the window under the pointer. Key presses are paired
+// SDL is only ever called on the server's thread. The presented pixels are
+// finished, so they are copied into the window's own SDL surface (the B_RGB32
+// byte order is SDL's ARGB8888 on little-endian machines) and only the dirty
+// part is sent to the display: no renderer, so no GPU or software OpenGL
+// stack is loaded unless the user's SDL_FRAMEBUFFER_ACCELERATION asks SDL
+// for one. The drag image is drawn over the window under the pointer. Key presses are paired
 // with the text event that follows them, so "bytes" carry what the desktop's
 // layout typed.
 #pragma once
@@ -16,6 +18,7 @@
 #include <string>
 
 struct SDL_Cursor;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace BPrivate {
@@ -54,7 +57,10 @@ private:
     struct Native;
 
     Native* NativeOf(ServerWindow& window) const;
+    // Shows the whole window, or the dirty part of it, from its pixels.
     void Render(ServerWindow& window);
+    void Blit(ServerWindow& window, BRect dirty);
+    void BlitDrag(ServerWindow& window, SDL_Surface* surface);
     int32 ServerIdOf(uint32 sdlWindowId) const;
 
     bool fStarted = false;

@@ -40,11 +40,8 @@ bool is_printable(SDL_Keycode sym) {
 
 struct SDLBackend::Native {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int32 textureWidth = 0;
-    int32 textureHeight = 0;
-    SDL_Texture* dragTexture = nullptr;
+    // The drag image over this window, made when first drawn (owned).
+    SDL_Surface* dragSurface = nullptr;
 };
 
 std::unique_ptr<DisplayBackend> make_sdl_backend() {
@@ -64,6 +61,12 @@ status_t SDLBackend::Start() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // A file browser must not keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The windows' pixels are finished when they arrive: they are copied to
+    // the window's own surface, and SDL is told not to put a GPU texture
+    // (and, without a GPU, a whole software OpenGL stack) behind it. The
+    // user's SDL_FRAMEBUFFER_ACCELERATION (and SDL_RENDER_DRIVER) in the
+    // environment win over this default.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return B_ERROR;
     fStarted = true;
@@ -123,9 +126,6 @@ void SDLBackend::WindowCreated(ServerWindow& window) {
                                       frame.IntegerWidth() + 1, frame.IntegerHeight() + 1, flags);
     if (native->window == nullptr)
         return;
-    native->renderer = SDL_CreateRenderer(native->window, -1, 0);
-    if (native->renderer == nullptr)
-        native->renderer = SDL_CreateRenderer(native->window, -1, SDL_RENDERER_SOFTWARE);
     fServerIds[SDL_GetWindowID(native->window)] = window.id;
     fWindows[window.id] = &window;
     window.backendData = native.release();
@@ -138,12 +138,8 @@ void SDLBackend::WindowDestroyed(ServerWindow& window) {
     if (native == nullptr)
         return;
     window.backendData = nullptr;
-    if (native->dragTexture != nullptr)
-        SDL_DestroyTexture(native->dragTexture);
-    if (native->texture != nullptr)
-        SDL_DestroyTexture(native->texture);
-    if (native->renderer != nullptr)
-        SDL_DestroyRenderer(native->renderer);
+    if (native->dragSurface != nullptr)
+        SDL_FreeSurface(native->dragSurface);
     fServerIds.erase(SDL_GetWindowID(native->window));
     SDL_DestroyWindow(native->window);
     delete native;
@@ -194,66 +190,84 @@ void SDLBackend::WindowRaised(ServerWindow& window) {
 }
 
 void SDLBackend::WindowPresented(ServerWindow& window, BRect dirty) {
-    Native* native = NativeOf(window);
-    if (native == nullptr || native->renderer == nullptr || window.pixels.empty())
-        return;
-    if (native->texture == nullptr || native->textureWidth != window.width ||
-        native->textureHeight != window.height) {
-        if (native->texture != nullptr)
-            SDL_DestroyTexture(native->texture);
-        native->texture =
-            SDL_CreateTexture(native->renderer, SDL_PIXELFORMAT_ARGB8888,
-                              SDL_TEXTUREACCESS_STREAMING, window.width, window.height);
-        native->textureWidth = window.width;
-        native->textureHeight = window.height;
-        dirty = BRect(0, 0, float(window.width - 1), float(window.height - 1));
-    }
-    if (native->texture == nullptr)
-        return;
-    dirty = dirty & BRect(0, 0, float(window.width - 1), float(window.height - 1));
-    if (dirty.IsValid()) {
-        const SDL_Rect rect{int(dirty.left), int(dirty.top), dirty.IntegerWidth() + 1,
-                            dirty.IntegerHeight() + 1};
-        SDL_UpdateTexture(native->texture, &rect,
-                          &window.pixels[size_t(rect.y) * window.width + rect.x], window.width * 4);
-    }
     if (window.shown && !window.minimized)
-        Render(window);
+        Blit(window, dirty);
 }
 
 void SDLBackend::Render(ServerWindow& window) {
+    Blit(window, BRect(0, 0, float(window.width - 1), float(window.height - 1)));
+}
+
+void SDLBackend::Blit(ServerWindow& window, BRect dirty) {
     Native* native = NativeOf(window);
-    if (native == nullptr || native->renderer == nullptr)
+    if (native == nullptr || window.pixels.empty() || window.width <= 0 || window.height <= 0)
         return;
-    SDL_SetRenderDrawColor(native->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(native->renderer);
-    if (native->texture != nullptr) {
-        const SDL_Rect rect{0, 0, native->textureWidth, native->textureHeight};
-        SDL_RenderCopy(native->renderer, native->texture, &rect, &rect);
-    }
-    if (fDragging && fDragWindow == window.id) {
-        const int x = int(fDragWhere.x - window.Frame().left - fDragImage.offset.x);
-        const int y = int(fDragWhere.y - window.Frame().top - fDragImage.offset.y);
-        const SDL_Rect rect{x, y, fDragImage.width, fDragImage.height};
-        if (!fDragImage.pixels.empty() && native->dragTexture == nullptr) {
-            native->dragTexture =
-                SDL_CreateTexture(native->renderer, SDL_PIXELFORMAT_ARGB8888,
-                                  SDL_TEXTUREACCESS_STATIC, fDragImage.width, fDragImage.height);
-            if (native->dragTexture != nullptr) {
-                SDL_UpdateTexture(native->dragTexture, nullptr, fDragImage.pixels.data(),
-                                  fDragImage.width * 4);
-                SDL_SetTextureBlendMode(native->dragTexture, SDL_BLENDMODE_BLEND);
-                SDL_SetTextureAlphaMod(native->dragTexture, 160);
-            }
+    SDL_Surface* surface = SDL_GetWindowSurface(native->window);
+    if (surface == nullptr)
+        return;
+    SDL_Surface* source =
+        SDL_CreateRGBSurfaceWithFormatFrom(window.pixels.data(), window.width, window.height, 32,
+                                           window.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (source == nullptr)
+        return;
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    const bool dragHere = fDragging && fDragWindow == window.id;
+    const bool whole = dragHere || surface->w != window.width || surface->h != window.height;
+    SDL_Rect rect{0, 0, window.width, window.height};
+    if (whole) {
+        // The drag image moves over the window, and a surface of another
+        // size (a resize under way) shows black beyond the pixels.
+        if (surface->w != window.width || surface->h != window.height)
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    } else {
+        dirty = dirty & BRect(0, 0, float(window.width - 1), float(window.height - 1));
+        if (!dirty.IsValid()) {
+            SDL_FreeSurface(source);
+            return;
         }
-        if (native->dragTexture != nullptr) {
-            SDL_RenderCopy(native->renderer, native->dragTexture, nullptr, &rect);
-        } else if (rect.w > 0 && rect.h > 0) {
-            SDL_SetRenderDrawColor(native->renderer, 0, 0, 0, 255);
-            SDL_RenderDrawRect(native->renderer, &rect);
+        rect = SDL_Rect{int(dirty.left), int(dirty.top), dirty.IntegerWidth() + 1,
+                        dirty.IntegerHeight() + 1};
+    }
+    SDL_Rect target = rect;
+    SDL_BlitSurface(source, &rect, surface, &target);
+    SDL_FreeSurface(source);
+    if (dragHere)
+        BlitDrag(window, surface);
+    if (whole)
+        SDL_UpdateWindowSurface(native->window);
+    else
+        SDL_UpdateWindowSurfaceRects(native->window, &rect, 1);
+}
+
+void SDLBackend::BlitDrag(ServerWindow& window, SDL_Surface* surface) {
+    Native* native = NativeOf(window);
+    const int x = int(fDragWhere.x - window.Frame().left - fDragImage.offset.x);
+    const int y = int(fDragWhere.y - window.Frame().top - fDragImage.offset.y);
+    SDL_Rect rect{x, y, fDragImage.width, fDragImage.height};
+    if (!fDragImage.pixels.empty() && native->dragSurface == nullptr) {
+        native->dragSurface = SDL_CreateRGBSurfaceWithFormat(0, fDragImage.width, fDragImage.height,
+                                                             32, SDL_PIXELFORMAT_ARGB8888);
+        if (native->dragSurface != nullptr) {
+            SDL_ConvertPixels(fDragImage.width, fDragImage.height, SDL_PIXELFORMAT_ARGB8888,
+                              fDragImage.pixels.data(), fDragImage.width * 4,
+                              SDL_PIXELFORMAT_ARGB8888, native->dragSurface->pixels,
+                              native->dragSurface->pitch);
+            SDL_SetSurfaceBlendMode(native->dragSurface, SDL_BLENDMODE_BLEND);
+            SDL_SetSurfaceAlphaMod(native->dragSurface, 160);
         }
     }
-    SDL_RenderPresent(native->renderer);
+    if (native->dragSurface != nullptr) {
+        SDL_BlitSurface(native->dragSurface, nullptr, surface, &rect);
+    } else if (rect.w > 0 && rect.h > 0) {
+        // No picture: the outline of the dragged area.
+        const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+        const SDL_Rect edges[] = {{x, y, rect.w, 1},
+                                  {x, y + rect.h - 1, rect.w, 1},
+                                  {x, y, 1, rect.h},
+                                  {x + rect.w - 1, y, 1, rect.h}};
+        for (const SDL_Rect& edge : edges)
+            SDL_FillRect(surface, &edge, black);
+    }
 }
 
 void SDLBackend::SetCursor(const CursorRecord* cursor) {
@@ -288,12 +302,12 @@ void SDLBackend::ShowDrag(const DragImage* image, ServerWindow* under, BPoint sc
         fDragWindow = under != nullptr ? under->id : 0;
         fDragWhere = screenWhere;
     }
-    // The drag textures belong to the session that ends or moves on.
+    // The drag pictures belong to the session that ends or moves on.
     for (auto& [id, window] : fWindows) {
         Native* native = NativeOf(*window);
-        if (native != nullptr && native->dragTexture != nullptr && (image == nullptr)) {
-            SDL_DestroyTexture(native->dragTexture);
-            native->dragTexture = nullptr;
+        if (native != nullptr && native->dragSurface != nullptr && (image == nullptr)) {
+            SDL_FreeSurface(native->dragSurface);
+            native->dragSurface = nullptr;
         }
     }
     if (auto found = fWindows.find(previous); found != fWindows.end() && previous != fDragWindow)
@@ -324,15 +338,22 @@ status_t SDLBackend::GetClipboardText(std::string* text) {
 status_t SDLBackend::ReadBack(ServerWindow& window, std::vector<uint32>* pixels, int32* width,
                               int32* height) {
     Native* native = NativeOf(window);
-    if (native == nullptr || native->renderer == nullptr)
+    if (native == nullptr)
         return B_NO_INIT;
     Render(window);
-    int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(native->renderer, &w, &h) != 0 || w <= 0 || h <= 0)
+    SDL_Surface* surface = SDL_GetWindowSurface(native->window);
+    if (surface == nullptr || surface->w <= 0 || surface->h <= 0)
         return B_ERROR;
+    const int w = surface->w;
+    const int h = surface->h;
     pixels->assign(size_t(w) * size_t(h), 0);
-    if (SDL_RenderReadPixels(native->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->data(),
-                             w * 4) != 0)
+    const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+    const int converted =
+        SDL_ConvertPixels(w, h, surface->format->format, surface->pixels, surface->pitch,
+                          SDL_PIXELFORMAT_ARGB8888, pixels->data(), w * 4);
+    if (locked)
+        SDL_UnlockSurface(surface);
+    if (converted != 0)
         return B_ERROR;
     *width = w;
     *height = h;

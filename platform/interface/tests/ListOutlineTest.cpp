@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -108,15 +109,34 @@ void ExpectConsistent(BOutlineListView& list) {
     EXPECT_EQ(list.CountItemsUnder(nullptr, true), static_cast<int32>(children[nullptr].size()));
     EXPECT_EQ(list.CountItemsUnder(nullptr, false), count);
     ASSERT_EQ(list.CountItems(), static_cast<int32>(shown.size()));
+    float top = 0;
     for (size_t i = 0; i < shown.size(); ++i) {
         EXPECT_EQ(list.ItemAt(static_cast<int32>(i)), shown[i]);
         EXPECT_EQ(list.IndexOf(shown[i]), static_cast<int32>(i));
+        EXPECT_FLOAT_EQ(list.ItemFrame(static_cast<int32>(i)).top, top);
+        top += shown[i]->Height() + 1;
     }
+    // The height the list keeps as rows come and go, against the rows'.
+    float height = -1;
+    list.GetPreferredSize(nullptr, &height);
+    EXPECT_FLOAT_EQ(height, top);
 }
 
 int ByNameDescending(const BListItem* a, const BListItem* b) {
     return -std::strcmp(static_cast<const BStringItem*>(a)->Text(),
                         static_cast<const BStringItem*>(b)->Text());
+}
+
+// Merges the rows (levels as in Tree) under superitem, each top before the
+// first subitem whose name is not smaller.
+bool Merge(Tree& tree, BListItem* superitem, const std::vector<std::string>& rows) {
+    std::vector<BListItem*> items;
+    for (const std::string& row : rows)
+        items.push_back(tree.Make(row));
+    return tree.list.MergeUnder(superitem, items, [](const BListItem* item, const BListItem* at) {
+        return std::strcmp(static_cast<const BStringItem*>(item)->Text(),
+                           static_cast<const BStringItem*>(at)->Text()) <= 0;
+    });
 }
 
 struct Case {
@@ -160,6 +180,91 @@ const std::vector<Case>& Cases() {
          true,
          "A .B ..X D",
          "A D"},
+        {"MergeIntoTopLevel",
+         {"B", "D", ".E", "F"},
+         [](Tree& t) {
+             return Merge(t, nullptr, {"A", "C", ".X", "..Y", "G"});
+         },
+         true,
+         "A B C .X ..Y D .E F G",
+         "A B C .X ..Y D .E F G"},
+        {"MergeIntoEmptyList",
+         {},
+         [](Tree& t) {
+             return Merge(t, nullptr, {"A", "B-", ".C"});
+         },
+         true,
+         "A B .C",
+         "A B"},
+        {"MergeUnderExpandedSubitemKeepsTheRest",
+         {"A", ".B", ".D", "E", ".F"},
+         [](Tree& t) {
+             return Merge(t, t["A"], {".C", "..X", "Z"});
+         },
+         true,
+         "A .B .C ..X .D .Z E .F",
+         "A .B .C ..X .D .Z E .F"},
+        {"MergeUnderCollapsedStaysHidden",
+         {"A-", ".B", "C"},
+         [](Tree& t) {
+             return Merge(t, t["A"], {"A1", "Z"});
+         },
+         true,
+         "A .A1 .B .Z C",
+         "A C"},
+        {"MergeUnderHiddenParent",
+         {"A-", ".B", "C"},
+         [](Tree& t) { return Merge(t, t["B"], {"X"}); },
+         true,
+         "A .B ..X C",
+         "A C"},
+        {"MergeUnderUnknownFails",
+         {"A"},
+         [](Tree& t) {
+             BStringItem stranger("S");
+             return Merge(t, &stranger, {"X"});
+         },
+         false,
+         "A",
+         "A"},
+        {"MergeOfAListedItemFails",
+         {"A", "B"},
+         [](Tree& t) {
+             std::vector<BListItem*> items{t.Make("C"), t["A"]};
+             return t.list.MergeUnder(nullptr, items,
+                                      [](const BListItem*, const BListItem*) { return true; });
+         },
+         false,
+         "A B",
+         "A B"},
+        {"RemoveSubtreesTakesEachWithItsSubitems",
+         {"A", ".B", "..C", ".D", "E", ".F", "G"},
+         [](Tree& t) {
+             t.items.erase("C");
+             t.items.erase("F");
+             return t.list.RemoveSubtrees({t["B"], t["E"], t["G"]}) == 3;
+         },
+         true,
+         "A .D",
+         "A .D"},
+        {"RemoveSubtreesOfHiddenAndNestedItems",
+         {"A-", ".B", "..C", "D", ".E"},
+         [](Tree& t) {
+             // E lies under D: both are handed back, neither deleted.
+             return t.list.RemoveSubtrees({t["C"], t["D"], t["E"]}) == 3;
+         },
+         true,
+         "A .B",
+         "A"},
+        {"RemoveSubtreesIgnoresStrangers",
+         {"A", "B"},
+         [](Tree& t) {
+             BStringItem stranger("S");
+             return t.list.RemoveSubtrees({&stranger, nullptr, t["B"]}) == 1;
+         },
+         true,
+         "A",
+         "A"},
         {"AddUnderUnknownFails",
          {"A"},
          [](Tree& t) {
@@ -398,7 +503,7 @@ TEST(OutlineList, RandomEditsStayConsistent) {
         BListItem* some =
             count > 0 ? tree.list.FullListItemAt(static_cast<int32>(random() % count)) : nullptr;
         const std::string name = "n" + std::to_string(serial++);
-        switch (random() % 7) {
+        switch (random() % 9) {
         case 0:
         case 1:
             tree.list.AddUnder(tree.Make(name), some);
@@ -442,6 +547,41 @@ TEST(OutlineList, RandomEditsStayConsistent) {
             break;
         case 6:
             tree.list.SortItemsUnder(some, random() % 2 == 0, ByNameDescending);
+            break;
+        case 7: {
+            std::vector<std::string> forest;
+            for (int n = static_cast<int>(random() % 4); n >= 0; --n) {
+                forest.push_back(name + "m" + std::to_string(n));
+                if (random() % 3 == 0)
+                    forest.push_back(std::string(1 + random() % 2, '.') + name + "c" +
+                                     std::to_string(n));
+            }
+            Merge(tree, some, forest);
+            break;
+        }
+        case 8:
+            if (count > 20) {
+                // A few items with their subtrees at once; the subitems not
+                // asked for are deleted by the list.
+                std::vector<BListItem*> asked;
+                for (int n = 0; n < 3; ++n)
+                    asked.push_back(tree.list.FullListItemAt(static_cast<int32>(random() % count)));
+                std::vector<BListItem*> going;
+                for (BListItem* item : asked) {
+                    const int32 at = tree.list.FullListIndexOf(item);
+                    for (int32 k = at; k <= at + tree.list.CountItemsUnder(item, false); ++k)
+                        going.push_back(tree.list.FullListItemAt(k));
+                }
+                tree.list.RemoveSubtrees(asked);
+                for (auto it = tree.items.begin(); it != tree.items.end();) {
+                    if (std::find(going.begin(), going.end(), it->second) != going.end()) {
+                        if (std::find(asked.begin(), asked.end(), it->second) != asked.end())
+                            delete it->second;
+                        it = tree.items.erase(it);
+                    } else
+                        ++it;
+                }
+            }
             break;
         }
         ExpectConsistent(tree.list);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 
 namespace {
 
@@ -352,6 +353,24 @@ TEST_F(MimeStore, DescriptionFromSharedMimeInfo) {
     BMessage info;
     EXPECT_EQ(BMimeType("image/png").GetAttrInfo(&info), B_OK);
     EXPECT_TRUE(info.IsEmpty());
+}
+
+// Reading a small database costs about its size: the files are not read
+// into buffers of the largest size allowed (which stayed in the heap).
+TEST_F(MimeStore, ReadingASmallDatabaseTakesLittleMemory) {
+    const std::string folder = MakeFolder("mime");
+    MakeFile("mime/types", "text/x-alpha\n");
+    MakeFile("mime/aliases", "text/x-old-alpha text/x-alpha\n");
+    MakeFile("mime/globs2", "50:text/x-alpha:*.a\n");
+    auto peak = [] {
+        struct rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss; // KiB
+    };
+    const long before = peak();
+    BPrivate::SharedMimeInfo info({folder});
+    EXPECT_EQ(info.Guess("x.a"), "text/x-alpha");
+    EXPECT_LT(peak() - before, 4 * 1024) << "KiB of peak memory for a database of 60 bytes";
 }
 
 // The glob rules on a database of our own, independent of the system's.
