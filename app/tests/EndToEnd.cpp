@@ -28,7 +28,6 @@ constexpr int kPollMs = 100;
 // Drags move in steps of this many pixels, as a hand does.
 constexpr int kDragStep = 6;
 constexpr size_t kMaxKept = 40;
-constexpr int kMenuAttempts = 3;
 
 Clock::time_point DeadlineIn(double seconds) {
     return Clock::now() + std::chrono::milliseconds(int64_t(seconds * 1000));
@@ -314,36 +313,32 @@ std::vector<WindowId> EndToEnd::MenuWindows() const {
 
 EndToEnd::OpenedMenu EndToEnd::OpenMenuAt(int x, int y, int button) {
     OpenedMenu menu;
-    // A click that the program takes for a press held too long closes the
-    // menu at once; a user clicks again.
-    for (int attempt = 0; attempt < kMenuAttempts && menu.items.empty(); attempt++) {
-        const std::vector<WindowId> before = MenuWindows();
-        Click(x, y, button);
-        menu = OpenedMenu();
-        if (!WaitUntil("a menu to open", [&] {
-                for (const WindowId window : MenuWindows()) {
-                    if (std::find(before.begin(), before.end(), window) == before.end())
-                        menu.window = window;
-                }
-                return menu.window != 0;
-            }))
-            return menu;
-        bool closed = false;
-        WaitUntil("the menu to show its items", [&] {
-            const Look look = Settled();
-            const std::vector<WindowId> shown = fSession.ShownWindows();
-            closed = std::find(shown.begin(), shown.end(), menu.window) == shown.end();
-            if (closed)
-                return true;
-            menu.frame = fSession.Frame(menu.window);
-            menu.items = EndToEndLayout::MenuItems(look.screen.Crop(menu.frame));
-            Keep("menu", look);
-            return !menu.items.empty();
-        });
-        if (!closed)
-            break;
+    const std::vector<WindowId> before = MenuWindows();
+    Click(x, y, button);
+    if (!WaitUntil("a menu to open", [&] {
+            for (const WindowId window : MenuWindows()) {
+                if (std::find(before.begin(), before.end(), window) == before.end())
+                    menu.window = window;
+            }
+            return menu.window != 0;
+        }))
+        return menu;
+    // A click opens a menu that stays open: one that closes at once took the
+    // click's release for a choice.
+    bool closed = false;
+    WaitUntil("the menu to show its items", [&] {
+        const Look look = Settled();
+        const std::vector<WindowId> shown = fSession.ShownWindows();
+        closed = std::find(shown.begin(), shown.end(), menu.window) == shown.end();
+        if (closed)
+            return true;
+        menu.frame = fSession.Frame(menu.window);
+        menu.items = EndToEndLayout::MenuItems(look.screen.Crop(menu.frame));
+        Keep("menu", look);
+        return !menu.items.empty();
+    });
+    if (closed)
         Keep("the menu closed at once", Settled());
-    }
     if (menu.items.empty())
         ADD_FAILURE() << "no menu stayed open";
     for (Box& item : menu.items)

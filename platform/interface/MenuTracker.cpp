@@ -66,7 +66,10 @@ void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler) {
 
 MenuTracker::MenuTracker(BMenu* root, bool isBar, MenuSessionOptions options)
     : BLooper("menu tracker"), fRoot(root), fIsBar(isBar), fOptions(std::move(options)),
-      fGrabWindow(-1), fFinished(false), fMoved(false), fButtonsSeenDown(false) {}
+      fGrabWindow(-1), fFinished(false), fMoved(false), fButtonsSeenDown(false) {
+    uint32 buttons = 0;
+    DisplayServer::Default().GetMouse(&fPressPoint, &buttons);
+}
 
 void MenuTracker::Start(BMenu* root, bool isBar, int32 openIndex, BPoint where,
                         MenuSessionOptions options) {
@@ -326,7 +329,8 @@ void MenuTracker::HandleMouse(BMessage* message) {
 
     switch (static_cast<uint32>(what)) {
     case B_MOUSE_MOVED:
-        fMoved = true;
+        if (is_beyond_drag_distance(fPressPoint, screen))
+            fMoved = true;
         if (hit && index >= 0) {
             SelectIn(level, index, true);
         } else if (!fLevels.empty()) {

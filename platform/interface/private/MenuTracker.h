@@ -102,7 +102,10 @@ private:
     std::vector<Level> fLevels;
     int32 fGrabWindow;
     bool fFinished;
-    bool fMoved;
+    // Where the pointer was when the session started: a real click wobbles a
+    // pixel or two between press and release, which is not a drag.
+    BPoint fPressPoint;
+    bool fMoved; // the pointer went beyond the drag distance from fPressPoint
     bool fButtonsSeenDown;
 };
 

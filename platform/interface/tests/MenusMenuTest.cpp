@@ -562,6 +562,62 @@ TEST(Menus, AsynchronousGoDeliversTheChoice) {
     EXPECT_TRUE(WaitUntil([] { return !MenuTracker::IsTracking(); }));
 }
 
+// A pop-up opened under a held button, as a view opens one on its press: a
+// release after a wobble within the drag distance is the end of a click and
+// leaves the menu open; a release after dragging onto an item chooses it.
+struct PopUpRelease {
+    const char* name;
+    BPoint wobble; // from the press point, before the release
+    bool staysOpen;
+};
+
+class MenuPopUpRelease : public ::testing::TestWithParam<PopUpRelease> {};
+
+TEST_P(MenuPopUpRelease, OnlyADragChooses) {
+    EventLog log;
+    auto* logging = new MenuWindowUnderTest(BRect(100, 100, 299, 199), &log);
+    TestWindow window(logging);
+    window.Show();
+    auto* menu = new BPopUpMenu("pressed", false, false);
+    menu->AddItem(new BMenuItem("First", new BMessage('frst')));
+    menu->AddItem(new BMenuItem("Second", new BMessage('scnd')));
+    menu->SetTargetForItems(BMessenger(logging));
+    menu->SetAsyncAutoDestruct(true);
+    const BPoint press(400, 400);
+    headless::MoveMouse(press);
+    headless::PressButtons(B_PRIMARY_MOUSE_BUTTON);
+    // A view opens it on the press it was given, which the server has seen.
+    ASSERT_EQ(headless::WaitForIdle(), B_OK);
+    menu->Go(press, true, false, true);
+    ASSERT_TRUE(WaitUntil([] { return MenuTracker::CountOpenMenus() == 1; }));
+    headless::MoveMouse(press + GetParam().wobble);
+    headless::ReleaseButtons(B_PRIMARY_MOUSE_BUTTON);
+    if (GetParam().staysOpen) {
+        // Still open, the menu takes a later click on its second item.
+        BRect second;
+        ASSERT_TRUE(WaitUntil([&] { return menu->Window() != NULL; }));
+        menu->Window()->Lock();
+        second = menu->ConvertToScreen(menu->ItemAt(1)->Frame());
+        menu->Window()->Unlock();
+        const BPoint center((second.left + second.right) / 2, (second.top + second.bottom) / 2);
+        headless::MoveMouse(center);
+        headless::Click(center);
+        EXPECT_TRUE(WaitUntil([&] { return !log.Matching("message:scnd").empty(); }));
+        EXPECT_TRUE(log.Matching("message:frst").empty()) << "the release chose an item";
+    } else {
+        EXPECT_TRUE(WaitUntil([&] { return !log.Matching("message:frst").empty(); }));
+    }
+    EXPECT_TRUE(WaitUntil([] { return !MenuTracker::IsTracking(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menus, MenuPopUpRelease,
+    ::testing::Values(PopUpRelease{"still", BPoint(0, 0), true},
+                      PopUpRelease{"one_pixel", BPoint(1, 1), true},
+                      PopUpRelease{"within_the_drag_distance", BPoint(3, 4), true},
+                      PopUpRelease{"dragged_onto_an_item", BPoint(20, 8), false}),
+    [](const ::testing::TestParamInfo<PopUpRelease>& info) { return info.param.name; });
+
 TEST(Menus, MenuFieldShowsAndChangesTheMarkedItem) {
     EventLog log;
     TestWindow window(new MenuWindowUnderTest(BRect(100, 100, 399, 199), &log));
