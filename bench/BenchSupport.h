@@ -82,6 +82,15 @@ public:
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
                 medians[run.run_name.str()] = run.GetAdjustedRealTime();
     }
+    // The median of the benchmark of that name, whatever its arguments; 0
+    // when it did not run.
+    double MedianOf(const std::string& name) const {
+        for (const auto& [key, value] : medians) {
+            if (key.rfind(name + "/", 0) == 0)
+                return value;
+        }
+        return 0.0;
+    }
     std::map<std::string, double> medians;
 };
 

@@ -334,20 +334,13 @@ int main(int argc, char** argv) {
 
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto time_of = [&](const std::string& name) {
-        for (const auto& [key, value] : reporter.medians) {
-            if (key.rfind(name + "/", 0) == 0)
-                return value;
-        }
-        return 0.0;
-    };
-    const double base = time_of("BM_SortNames");
+    const double base = reporter.MedianOf("BM_SortNames");
     if (base > 0) {
         for (const char* name :
              {"BM_InsertSorted", "BM_InsertReversed", "BM_InsertShuffled", "BM_RemoveSorted",
               "BM_RemoveReversed", "BM_RemoveShuffled", "BM_ExpandAndCollapse"})
             printf("%s of 100,000 rows: %.0f ms, ratio %.1fx sorting the names in a vector\n",
-                   name + 3, time_of(name), time_of(name) / base);
+                   name + 3, reporter.MedianOf(name), reporter.MedianOf(name) / base);
     }
     printf("list consistent after every edit: %s\n", gFailure.empty() ? "yes" : gFailure.c_str());
 

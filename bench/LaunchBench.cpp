@@ -376,16 +376,9 @@ int main(int argc, char** argv) {
 
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto time_of = [&](const std::string& name) {
-        for (const auto& [key, value] : reporter.medians) {
-            if (key.rfind(name + "/", 0) == 0)
-                return value;
-        }
-        return 0.0;
-    };
-    const double ls = time_of("BM_LsL");
-    const double small = time_of("BM_Start10k");
-    const double large = time_of("BM_Start100k");
+    const double ls = reporter.MedianOf("BM_LsL");
+    const double small = reporter.MedianOf("BM_Start10k");
+    const double large = reporter.MedianOf("BM_Start100k");
     std::printf("\nfrom launch to the rows drawn, medians of five: 10,000 entries %.0f ms, "
                 "100,000 entries %.0f ms; ls -l of 100,000 entries %.0f ms\n",
                 small, large, ls);

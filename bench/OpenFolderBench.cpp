@@ -170,16 +170,9 @@ int main(int argc, char** argv) {
 
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto time_of = [&](const std::string& name) {
-        for (const auto& [key, value] : reporter.medians) {
-            if (key.rfind(name + "/", 0) == 0)
-                return value;
-        }
-        return 0.0;
-    };
-    const double ls = time_of("BM_LsL");
-    const double small = time_of("BM_Open10k");
-    const double large = time_of("BM_Open100k");
+    const double ls = reporter.MedianOf("BM_LsL");
+    const double small = reporter.MedianOf("BM_Open10k");
+    const double large = reporter.MedianOf("BM_Open100k");
     if (ls > 0)
         printf("opening 100,000 entries ratio: %.2fx ls -l (target <= 1.5x)\n", large / ls);
     if (small > 0)

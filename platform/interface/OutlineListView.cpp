@@ -201,6 +201,15 @@ bool BOutlineListView::InsertAt(BListItem* item, int32 index) {
     return true;
 }
 
+void BOutlineListView::ForgetPlace(BListItem* item) {
+    item->fParent = NULL;
+    item->fChildren.clear();
+    item->fDescendants = 0;
+    item->fFullIndex = -1;
+    item->fIndexInParent = -1;
+    item->fOwner = NULL;
+}
+
 void BOutlineListView::RemoveSubtree(BListItem* item, bool deleteDescendants) {
     const int32 index = FullListIndexOf(item);
     const int32 count = 1 + item->fDescendants;
@@ -220,12 +229,7 @@ void BOutlineListView::RemoveSubtree(BListItem* item, bool deleteDescendants) {
         siblings[i]->fIndexInParent = i;
     for (BListItem* up = item->fParent; up != NULL; up = up->fParent)
         up->fDescendants -= count;
-    item->fParent = NULL;
-    item->fChildren.clear();
-    item->fDescendants = 0;
-    item->fFullIndex = -1;
-    item->fIndexInParent = -1;
-    item->fOwner = NULL;
+    ForgetPlace(item);
     for (BListItem* descendant : descendants)
         descendant->fOwner = NULL;
     if (deleteDescendants) {
@@ -296,15 +300,8 @@ int32 BOutlineListView::RemoveSubtrees(const std::vector<BListItem*>& items) {
         prune(fTopLevel);
     fFull.swap(kept);
     fFullValidFrom = std::min(fFullValidFrom, first);
-    for (const BListItem* gone : going) {
-        auto* item = const_cast<BListItem*>(gone);
-        item->fParent = NULL;
-        item->fChildren.clear();
-        item->fDescendants = 0;
-        item->fFullIndex = -1;
-        item->fIndexInParent = -1;
-        item->fOwner = NULL;
-    }
+    for (const BListItem* gone : going)
+        ForgetPlace(const_cast<BListItem*>(gone));
     // The list is whole again before the rows shown go (and whoever follows
     // the selection hears of it).
     RemoveRowsIf([&going](const BListItem* item) { return going.count(item) > 0; });

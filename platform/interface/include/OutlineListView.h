@@ -123,6 +123,8 @@ private:
     bool IsShown(const BListItem* item) const;
     bool InsertAt(BListItem* item, int32 index);
     void RemoveSubtree(BListItem* item, bool deleteDescendants);
+    // Clears what placed item in this list, once it has left it.
+    static void ForgetPlace(BListItem* item);
     std::vector<BListItem*>& ChildrenOf(BListItem* item);
     const std::vector<BListItem*>& ChildrenOf(const BListItem* item) const;
     void SortChildren(BListItem* under, bool oneLevel,
