@@ -6,6 +6,7 @@
 #include <SeparatorItem.h>
 
 #include "DisplayServer.h"
+#include "MenuShortcutHook.h"
 #include "WindowAccess.h"
 
 #include <atomic>
@@ -95,6 +96,23 @@ bool MenuTracker::Forward(BMessage* message) {
     return session.IsValid() &&
            session.SendMessage(message, static_cast<BHandler*>(NULL), 0) == B_OK;
 }
+
+namespace {
+
+// While menus are open the keyboard is theirs, whichever window is active
+// as menu windows come and go.
+bool ForwardKeyToMenus(BMessage* message) {
+    BMessage forward(*message);
+    forward.what = kMsgMenuKey;
+    return MenuTracker::Forward(&forward);
+}
+
+const bool kKeyHookInstalled = [] {
+    gMenuKeyHook = &ForwardKeyToMenus;
+    return true;
+}();
+
+} // namespace
 
 bool MenuTracker::IsTracking() {
     std::lock_guard<std::mutex> lock(gSessionMutex);

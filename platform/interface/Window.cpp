@@ -40,6 +40,7 @@ struct WindowShortcut {
 };
 
 MenuShortcutHook gMenuShortcutHook = NULL;
+MenuKeyHook gMenuKeyHook = NULL;
 
 } // namespace BPrivate
 

@@ -2,6 +2,7 @@
 
 #include "HeadlessBackend.h"
 #include "KeyboardMap.h"
+#include "MenuShortcutHook.h"
 #include "SDLBackend.h"
 
 #include <Bitmap.h>
@@ -1196,6 +1197,8 @@ void ServerCore::RouteKey(const BackendEvent& event) {
     }
     if (down)
         message.AddInt32("be:key_repeat", event.repeat ? 1 : 0);
+    if (down && !unmapped && gMenuKeyHook != nullptr && gMenuKeyHook(&message))
+        return;
     PostLocked(*window, std::move(message));
 }
 
