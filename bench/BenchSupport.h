@@ -1,5 +1,6 @@
-// Shared pieces of the benchmarks: where their scratch files go, and a run
-// that prints our call's time against its baseline's as a ratio.
+// Shared pieces of the benchmarks: where their scratch files go, the `ls -l`
+// baseline, and a run that prints our call's time against its baseline's as
+// a ratio.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -10,9 +11,33 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
+
+// Runs `ls -l folder` to /dev/null (no shell) and waits for it; false when it
+// could not be started.
+inline bool run_ls_l(const std::string& folder) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string path = folder;
+    char ls[] = "ls";
+    char flag[] = "-l";
+    char* argv[] = {ls, flag, path.data(), nullptr};
+    pid_t child = -1;
+    const int spawned = posix_spawnp(&child, "ls", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return false;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return true;
+}
 
 // A mkstemp/mkdtemp pattern under $TMPDIR (else /tmp) for `stem`.
 inline std::string scratch_pattern(const char* stem) {

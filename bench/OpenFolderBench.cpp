@@ -29,14 +29,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -98,21 +93,10 @@ long ResidentBytes() {
 
 void BM_LsL(benchmark::State& state) {
     for (auto _ : state) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        char ls[] = "ls";
-        char flag[] = "-l";
-        char* argv[] = {ls, flag, gLarge.data(), nullptr};
-        pid_t child = -1;
-        if (posix_spawnp(&child, "ls", &actions, nullptr, argv, environ) != 0) {
-            posix_spawn_file_actions_destroy(&actions);
+        if (!run_ls_l(gLarge)) {
             state.SkipWithError("ls could not be started");
             break;
         }
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        waitpid(child, &status, 0);
     }
 }
 

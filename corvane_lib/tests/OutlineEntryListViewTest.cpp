@@ -356,11 +356,7 @@ TEST_F(OutlineListTest, FolderRowIsListedOnceOneLevelDeeper) {
     });
     EXPECT_EQ(window.Rows(), (std::vector<std::string>{"sub", "top"}));
     folder.Make({"sub/four"});
-    window.Locked([&] {
-        window.List()->Expand(sub);
-        sub->ListDirectory(window.List());
-    });
-    ASSERT_TRUE(window.Settle());
+    ASSERT_TRUE(window.ExpandAndList(sub));
     EXPECT_EQ(window.Rows(),
               (std::vector<std::string>{"sub", ".four", ".one", ".three", ".two", "top"}));
 }
@@ -440,11 +436,7 @@ TEST_P(LiveTest, RowsFollowTheFolder) {
     if (c.expandSub) {
         KDirectoryEntryItem* sub = window.RowNamed("sub");
         ASSERT_NE(sub, nullptr);
-        window.Locked([&] {
-            window.List()->Expand(sub);
-            sub->ListDirectory(window.List());
-        });
-        ASSERT_TRUE(window.Settle());
+        ASSERT_TRUE(window.ExpandAndList(sub));
     }
     c.change(folder);
     EXPECT_TRUE(WaitUntil([&] { return window.Rows() == c.rows; }))
@@ -778,11 +770,7 @@ TEST_F(OutlineListTest, AFolderRowThatCannotBeListedKeepsItsLatch) {
 
     // Once it can be read, opening it again lists it.
     elsewhere.Make({"ghost/", "ghost/inside"});
-    window.Locked([&] {
-        window.List()->Expand(row);
-        row->ListDirectory(window.List());
-    });
-    ASSERT_TRUE(window.Settle());
+    ASSERT_TRUE(window.ExpandAndList(row));
     EXPECT_EQ(window.Rows(), (std::vector<std::string>{"file", "ghost", ".inside"}));
     ghost->Release();
     target->Lock();
@@ -1205,11 +1193,7 @@ TEST_F(OutlineListTest, ShadedMarginCoversANestedRowsIndentation) {
     ASSERT_EQ(window.Open(folder.Path()), B_OK);
     KDirectoryEntryItem* sub = window.RowNamed("sub");
     ASSERT_NE(sub, nullptr);
-    window.Locked([&] {
-        window.List()->Expand(sub);
-        sub->ListDirectory(window.List());
-    });
-    ASSERT_TRUE(window.Settle());
+    ASSERT_TRUE(window.ExpandAndList(sub));
     rgb_color shade{};
     BRect strip;
     window.Locked([&] {

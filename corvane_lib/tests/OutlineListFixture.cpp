@@ -83,6 +83,14 @@ void ListWindow::Sync() const {
     ASSERT_EQ(headless::WaitForIdle(), B_OK);
 }
 
+bool ListWindow::ExpandAndList(KDirectoryEntryItem* row) const {
+    Locked([&] {
+        fList->Expand(row);
+        row->ListDirectory(fList);
+    });
+    return Settle();
+}
+
 bool ListWindow::Settle(bigtime_t timeout) const {
     const bool settled = WaitUntil(
         [this] {

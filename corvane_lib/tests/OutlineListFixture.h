@@ -48,6 +48,8 @@ public:
     void Sync() const;
     // Waits until no listing runs and no rows are pending; false on timeout.
     bool Settle(bigtime_t timeout = 10000000) const;
+    // Expands row and lists it, as its latch does, then settles.
+    bool ExpandAndList(KDirectoryEntryItem* row) const;
     // Shows folder and waits for its listing.
     status_t Open(const std::string& path, bool force = false) const;
     // The full list as "name" per row, a '.' in front per outline level,

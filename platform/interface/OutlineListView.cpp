@@ -466,14 +466,8 @@ bool BOutlineListView::RemoveItems(int32 fullListIndex, int32 count) {
 
 void BOutlineListView::MakeEmpty() {
     BListView::MakeEmpty();
-    for (BListItem* item : fFull) {
-        item->fParent = NULL;
-        item->fChildren.clear();
-        item->fDescendants = 0;
-        item->fFullIndex = -1;
-        item->fIndexInParent = -1;
-        item->fOwner = NULL;
-    }
+    for (BListItem* item : fFull)
+        ForgetPlace(item);
     fFull.clear();
     fTopLevel.clear();
     fFullValidFrom = 0;
