@@ -156,13 +156,15 @@ TEST(Banner, ScrollsLeftAndStartsAgainAtTheRight) {
     ShownWindow window;
     auto* banner = new CountingBanner(BRect(10, 10, 49, 29), "banner", "Hi", true, 10000);
     window->AddChild(banner);
-    window.Show();
+    // Read before the window runs: once it does, the pulse may move the text
+    // before the first look.
     float start = 0, width = 0;
     window.Locked([&] {
         EXPECT_STREQ(banner->Text(), "HI");
         start = banner->Position();
         width = banner->TextWidth();
     });
+    window.Show();
     EXPECT_FLOAT_EQ(start, 40);
     EXPECT_GT(width, 0);
     EXPECT_TRUE(WaitUntil([&] {
