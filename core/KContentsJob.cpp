@@ -1,5 +1,7 @@
 #include "KContentsJob.h"
 
+#include <KBatchLedger.h>
+
 #include <KPureEntry.h>
 
 #include <AppDefs.h>
@@ -42,8 +44,9 @@ void KContentsJob::FlushBatch(bool synchronous) {
     if (synchronous) {
         BMessage reply;
         status_t status = fTarget.SendMessage(&fBatch, &reply);
-        if (status != B_OK) {
-            // The view never saw this batch: its rows are still ours.
+        if (status != B_OK || reply.what == B_NO_REPLY) {
+            // The view never saw this batch (a looper that quits answers
+            // what it leaves unread with B_NO_REPLY): its rows are still ours.
             FreeBatchItems(&fBatch);
             fStop = true;
         } else if (reply.what == K_FEED_STOP) {
@@ -52,8 +55,13 @@ void KContentsJob::FlushBatch(bool synchronous) {
         }
         if (fStop)
             UndoWatch();
-    } else if (fTarget.SendMessage(&fBatch, static_cast<BHandler*>(nullptr)) != B_OK) {
-        FreeBatchItems(&fBatch);
+    } else {
+        // Not waiting means not knowing whether the view reads it: the
+        // ledger says who frees the rows.
+        KBatchLedger::Record(fTarget, &fBatch);
+        if (fTarget.SendMessage(&fBatch, static_cast<BHandler*>(nullptr)) != B_OK &&
+            KBatchLedger::Take(&fBatch))
+            FreeBatchItems(&fBatch);
     }
     ResetBatch();
 }

@@ -12,6 +12,7 @@
 #include <String.h>
 #include <Window.h>
 
+#include <KBatchLedger.h>
 #include <KMainTeam.h>
 #include <KNodeMonitorFilter.h>
 #include <KPooler.h>
@@ -121,6 +122,12 @@ KOutlineEntryListView::~KOutlineEntryListView() {
         listing.folder = nullptr;
     }
     fListings.clear();
+    // A looper drops what it has not read: batches posted to this view and
+    // not read yet will never be.
+    for (const BMessenger& target : fFeedTargets) {
+        for (void* row : KBatchLedger::DropFor(target))
+            delete static_cast<KDirectoryEntryItem*>(row);
+    }
     std::vector<BListItem*> rows;
     rows.reserve(FullListCountItems());
     for (int32 i = 0; i < FullListCountItems(); ++i)
@@ -346,7 +353,10 @@ int64 KOutlineEntryListView::StartListing(KPureEntry* folder, KDirectoryEntryIte
     listing.folder = folder;
     folder->Acquire();
     listing.generation = fGeneration;
-    auto* job = new KOutlineListJob(BMessenger(this), &batch, folder, size, level,
+    const BMessenger target(this);
+    if (std::find(fFeedTargets.begin(), fFeedTargets.end(), target) == fFeedTargets.end())
+        fFeedTargets.push_back(target);
+    auto* job = new KOutlineListJob(target, &batch, folder, size, level,
                                     (fListFlags & K_LIST_FOLDERS_ONLY) != 0, kBatchSize);
     // The team owns the job from here, and disposes of it when it refuses it.
     if (KMainTeam::AssignJob(job) < 0) {
@@ -375,6 +385,8 @@ int32 KOutlineEntryListView::CountRunningListings() const {
 }
 
 void KOutlineEntryListView::ReceiveBatch(BMessage* message) {
+    if (!KBatchLedger::Take(message))
+        return; // freed already
     // What was noticed before goes before anything is added.
     FlushNotices();
     int32 generation = -1;

@@ -9,7 +9,8 @@
 // the folder is read, during the job's initial wait, so that no change made
 // during the listing is lost (the view drops duplicates); it is taken back
 // when the view refused a batch. Rows of a batch that never reached the view
-// are handed back to FreeItem.
+// are handed back to FreeItem; a view takes the rows of a batch through
+// KBatchLedger::Take and frees those still on their way when it goes.
 #pragma once
 
 #include <KContents.h>

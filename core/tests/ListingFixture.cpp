@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <AppDefs.h>
+#include <KBatchLedger.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,9 +22,13 @@ Row::~Row() {
     live.fetch_sub(1);
 }
 
-FeedConsumer::FeedConsumer() : BLooper("feed consumer") {}
+FeedConsumer::FeedConsumer() : BLooper("feed consumer"), fSelf(this) {}
 
-FeedConsumer::~FeedConsumer() = default;
+FeedConsumer::~FeedConsumer() {
+    // As a view does: batches on their way die unread with the looper.
+    for (void* row : KBatchLedger::DropFor(fSelf))
+        delete static_cast<Row*>(row);
+}
 
 void FeedConsumer::MessageReceived(BMessage* message) {
     if (message->what != K_FEED_ITEMS) {
@@ -34,6 +39,8 @@ void FeedConsumer::MessageReceived(BMessage* message) {
         fCondition.notify_all();
         return;
     }
+    if (!KBatchLedger::Take(message))
+        return;
     Batch batch;
     message->FindInt32("momentum", &batch.momentum);
     batch.synchronous = message->IsSourceWaiting();

@@ -8,6 +8,7 @@
 
 #include <Looper.h>
 #include <Message.h>
+#include <Messenger.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -68,6 +69,7 @@ private:
     std::vector<Batch> fBatches;
     std::vector<std::unique_ptr<Row>> fKept;
     std::atomic<int32> fGeneration{0};
+    BMessenger fSelf;
 };
 
 // Starts a FeedConsumer and quits it when the guard goes.

@@ -273,6 +273,36 @@ TEST_F(ListingJobTest, RowsOfBatchesThatNeverArriveAreFreed) {
     EXPECT_EQ(Row::live.load(), 0);
 }
 
+// A view that goes before its looper read a batch: the rows of a full batch
+// (its job waits) and of the last one (posted without waiting) are freed.
+struct UnreadCase {
+    const char* name;
+    int32 files;
+};
+
+class UnreadBatchTest : public ListingJobTest, public ::testing::WithParamInterface<UnreadCase> {};
+
+TEST_P(UnreadBatchTest, RowsOfBatchesLeftUnreadAreFreed) {
+    const std::string folder = make_folder(GetParam().name);
+    make_files(folder, GetParam().files);
+    ConsumerGuard consumer;
+    ASSERT_TRUE(consumer->Lock()); // reads nothing from here on
+    auto end = StartJob(consumer.Get(), folder, 0, 10);
+    // The job waits on its full batch; the partial batch is posted at once.
+    if (GetParam().files < 10)
+        ASSERT_TRUE(end->Wait());
+    else
+        snooze(100000);
+    consumer.Quit();
+    ASSERT_TRUE(end->Wait());
+    EXPECT_EQ(Row::live.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadBatchTest,
+                         ::testing::Values(UnreadCase{"full_batch", 25},
+                                           UnreadCase{"last_batch", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ListingJobTest, ListingStartsAfterHalfTheClickInterval) {
     set_click_speed(200000);
     const std::string folder = make_folder("patient");

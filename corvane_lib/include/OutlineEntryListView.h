@@ -28,6 +28,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <Messenger.h>
+
 class BList;
 class BMessageRunner;
 class KColumn;
@@ -225,6 +227,9 @@ private:
     int32 fDropHighlight = -1;
     int32 fGeneration = 0;
     int64 fNextListing = 1;
+    // The messengers listing jobs post to: batches still on their way to
+    // them when the view goes are freed by it.
+    std::vector<BMessenger> fFeedTargets;
     int64 fTopListing = 0;
     std::map<int64, Listing> fListings;
     int32 fPendingCount = 0;
