@@ -15,6 +15,7 @@
 #include <TypeConstants.h>
 #include <fs_attr.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -278,6 +279,31 @@ TEST_F(OverflowOwner, SweepDropsValuesOfFilesRemovedByOtherPrograms) {
     if (!store_files().empty())
         GTEST_SKIP() << "this process cannot open files by handle (no CAP_DAC_READ_SEARCH)";
     EXPECT_TRUE(store_files().empty());
+}
+
+TEST_F(OverflowOwner, TheFirstReadOfARunSweepsInTheBackground) {
+    // Each test process has a home of its own, so the stamp of the day's
+    // sweep is there only when this process swept already.
+    const std::string stamp = AttributeStore::StoreFolder() + ".swept";
+    if (Exists(stamp))
+        GTEST_SKIP() << "this process swept already; run the test on its own";
+    const std::string id = store_files().at(0);
+    ASSERT_EQ(removexattr(fOriginal.c_str(), "user.big"), 0);
+    age(id);
+    const std::string other = MakeFile("other");
+    ASSERT_GE(BNode(other.c_str()).WriteAttr("big", B_RAW_TYPE, 0, kValue.data(), kValue.size()),
+              0);
+    ASSERT_EQ(read_whole(other, "big"), kValue);
+
+    const auto has = [&] {
+        const std::vector<std::string> names = store_files();
+        return std::find(names.begin(), names.end(), id) != names.end();
+    };
+    for (int wait = 0; wait < 600 && has(); ++wait)
+        usleep(50 * 1000); // fails after 30 s rather than hang
+    EXPECT_FALSE(has());
+    EXPECT_TRUE(Exists(stamp));
+    EXPECT_EQ(read_whole(other, "big"), kValue);
 }
 
 // #pragma mark - crafted links
