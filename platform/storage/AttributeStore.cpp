@@ -370,6 +370,14 @@ struct StoreHeader {
     }
 };
 
+// Room for a file handle of any file system we keep handles of.
+struct HandleBuffer {
+    alignas(struct file_handle) uint8 bytes[sizeof(struct file_handle) + kMaxHandle];
+    struct file_handle* Get() {
+        return reinterpret_cast<struct file_handle*>(bytes);
+    }
+};
+
 // The header for a value the node on fd is about to own.
 status_t header_for(int fd, uint64 size, StoreHeader* header) {
     if (!identity_of(fd, &header->owner))
@@ -380,17 +388,14 @@ status_t header_for(int fd, uint64 size, StoreHeader* header) {
     const ssize_t length = readlink(proc.c_str(), path, sizeof(path));
     if (length > 0 && length < static_cast<ssize_t>(sizeof(path)) && path[0] == '/')
         header->ownerPath.assign(path, static_cast<size_t>(length));
-    struct {
-        struct file_handle head;
-        unsigned char bytes[kMaxHandle];
-    } handle;
-    handle.head.handle_bytes = kMaxHandle;
+    HandleBuffer buffer;
+    struct file_handle* handle = buffer.Get();
+    handle->handle_bytes = kMaxHandle;
     int mount = 0;
-    if (name_to_handle_at(fd, "", &handle.head, &mount, AT_EMPTY_PATH) == 0 &&
-        handle.head.handle_bytes <= kMaxHandle) {
-        header->handleType = static_cast<uint32>(handle.head.handle_type);
-        header->handle.assign(handle.head.f_handle,
-                              handle.head.f_handle + handle.head.handle_bytes);
+    if (name_to_handle_at(fd, "", handle, &mount, AT_EMPTY_PATH) == 0 &&
+        handle->handle_bytes <= kMaxHandle) {
+        header->handleType = static_cast<uint32>(handle->handle_type);
+        header->handle.assign(handle->f_handle, handle->f_handle + handle->handle_bytes);
     }
     return B_OK;
 }
@@ -423,10 +428,10 @@ public:
             return B_BAD_DATA;
         if (value.legacy)
             return fileSize == value.size ? B_OK : B_BAD_DATA;
-        fOwned = true;
         if (!fHeader.Read(fFd, fileSize) || fHeader.size != value.size ||
             fileSize < fHeader.ValueOffset() || fileSize - fHeader.ValueOffset() != value.size)
             return B_BAD_DATA; // the store file does not hold what the link says
+        fOwned = true;
         fValueOffset = fHeader.ValueOffset();
         return B_OK;
     }
@@ -694,14 +699,12 @@ int open_by_handle(const StoreHeader& header, bool* gone) {
     }
     if (mount < 0)
         return -1;
-    struct {
-        struct file_handle head;
-        unsigned char bytes[kMaxHandle];
-    } handle;
-    handle.head.handle_bytes = static_cast<unsigned int>(header.handle.size());
-    handle.head.handle_type = static_cast<int>(header.handleType);
-    memcpy(handle.head.f_handle, header.handle.data(), header.handle.size());
-    const int fd = open_by_handle_at(mount, &handle.head, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    HandleBuffer buffer;
+    struct file_handle* handle = buffer.Get();
+    handle->handle_bytes = static_cast<unsigned int>(header.handle.size());
+    handle->handle_type = static_cast<int>(header.handleType);
+    memcpy(handle->f_handle, header.handle.data(), header.handle.size());
+    const int fd = open_by_handle_at(mount, handle, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     *gone = fd < 0 && errno == ESTALE;
     close(mount);
     return fd;
@@ -776,7 +779,7 @@ void lower_priority() {
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
     sched_param param{};
     pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
-    constexpr int kWhoThread = 1;
+    constexpr int kWhoThread = 1; // IOPRIO_WHO_PROCESS; id 0 is the calling thread
     constexpr int kClassIdle = 3;
     constexpr int kClassShift = 13;
     syscall(SYS_ioprio_set, kWhoThread, 0, kClassIdle << kClassShift);
