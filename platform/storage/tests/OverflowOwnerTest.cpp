@@ -135,6 +135,14 @@ void empty_trash(const std::string& copy) {
     ASSERT_EQ(BPrivate::FSEmptyTrash(), B_OK);
 }
 
+void clobber(const std::string& copy) {
+    const std::string other = std::filesystem::path(copy).parent_path() / "other";
+    FILE* file = fopen(other.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    fclose(file);
+    ASSERT_EQ(BEntry(other.c_str()).Rename("original", true), B_OK);
+}
+
 void rewrite(const std::string& copy) {
     const std::string other(150 * 1024, 'c');
     ASSERT_GE(BNode(copy.c_str()).WriteAttr("big", B_RAW_TYPE, 0, other.data(), other.size()), 0);
@@ -220,6 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(Tool{"cp_a", "cp"}, Tool{"rsync_X", "rsync"}, Tool{"tar_xattrs", "tar"}),
         ::testing::Values(CopyAction{"remove", remove_entry, ""},
                           CopyAction{"empty_trash", empty_trash, ""},
+                          CopyAction{"moved_over", clobber, "<missing>"},
                           CopyAction{"rewrite", rewrite, std::string(150 * 1024, 'c')},
                           CopyAction{"rewrite_small", rewrite_small, "tiny"},
                           CopyAction{"patch", patch, kPatched},
