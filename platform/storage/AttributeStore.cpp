@@ -24,6 +24,7 @@
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
@@ -679,6 +680,23 @@ void collect_owned_values(const Node& node, const Identity& identity,
 // What a sweep learns of a store file's owner.
 enum class OwnerState { kLinks, kUnlinked, kUnknown };
 
+// Whether ESTALE from opening a handle on this file system proves the node
+// gone. Local disk file systems look the inode up and check its generation;
+// others (FUSE, network file systems) may answer ESTALE for a node they only
+// forgot.
+bool stale_means_gone(int mount) {
+    struct statfs fs;
+    if (fstatfs(mount, &fs) != 0)
+        return false;
+    constexpr unsigned long kExt = 0xEF53;
+    constexpr unsigned long kXfs = 0x58465342;
+    constexpr unsigned long kBtrfs = 0x9123683E;
+    constexpr unsigned long kF2fs = 0xF2F52010;
+    constexpr unsigned long kTmpfs = 0x01021994;
+    const unsigned long type = static_cast<unsigned long>(fs.f_type);
+    return type == kExt || type == kXfs || type == kBtrfs || type == kF2fs || type == kTmpfs;
+}
+
 // Opens the owner through its file handle; *gone when the file system says
 // the node no longer exists. Opening by handle needs privileges most users
 // lack: then the owner stays unknown.
@@ -705,7 +723,7 @@ int open_by_handle(const StoreHeader& header, bool* gone) {
     handle->handle_type = static_cast<int>(header.handleType);
     memcpy(handle->f_handle, header.handle.data(), header.handle.size());
     const int fd = open_by_handle_at(mount, handle, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    *gone = fd < 0 && errno == ESTALE;
+    *gone = fd < 0 && errno == ESTALE && stale_means_gone(mount);
     close(mount);
     return fd;
 }
