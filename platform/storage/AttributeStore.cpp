@@ -12,13 +12,25 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
+#include <system_error>
+#include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace BPrivate {
@@ -26,7 +38,12 @@ namespace BPrivate {
 namespace {
 
 constexpr uint8 kMagic[4] = {0xFE, 'C', 'v', 'A'};
+// Inline values, and links whose store file is the bare value (written
+// before store files named their owner; such a file is never dropped, since
+// its owner cannot be told from an outside copy).
 constexpr uint8 kVersion = 1;
+// Links whose store file starts with a header naming its owner.
+constexpr uint8 kOwnedVersion = 2;
 constexpr uint8 kFlagOverflow = 0x01;
 constexpr size_t kHeaderSize = 12;
 constexpr size_t kIdSize = 16;
@@ -38,6 +55,25 @@ constexpr size_t kStackValue = 256;
 // A store file or a value patched in memory is never loaded beyond this.
 constexpr uint64 kMaxValueSize = 256ULL * 1024 * 1024;
 constexpr size_t kMaxXattrName = XATTR_NAME_MAX;
+
+// A store file of the owned format: this header, the owner's path when the
+// value was written, then the value.
+//   0 magic, 4 version, 5 flags, 8 device, 16 inode, 24 birth seconds,
+//   32 birth nanoseconds, 36 path length, 40 value size, 48 handle type,
+//   52 handle length, 56 handle
+constexpr uint8 kStoreMagic[4] = {0xFE, 'C', 'v', 'S'};
+constexpr uint8 kStoreVersion = 1;
+constexpr uint8 kStoreHasBirth = 0x01;
+constexpr size_t kMaxHandle = 128;
+constexpr size_t kStoreHeaderSize = 56 + kMaxHandle;
+constexpr size_t kMaxOwnerPath = PATH_MAX;
+// The sweep leaves younger store files alone: a write makes its store file
+// before it sets the link.
+constexpr time_t kSweepMinAge = 60 * 60;
+// Leftovers of failed writes older than this are dropped.
+constexpr time_t kTemporaryMaxAge = 24 * 60 * 60;
+// One sweep a day at most, across runs.
+constexpr time_t kSweepInterval = 24 * 60 * 60;
 
 void put32(uint8* out, uint32 value) {
     for (int i = 0; i < 4; ++i)
@@ -89,6 +125,7 @@ status_t xattr_name(const char* name, std::string* xname) {
 struct Value {
     bool foreign = false;
     bool overflow = false;
+    bool legacy = false; // an overflow link whose store file is the bare value
     type_code type = B_RAW_TYPE;
     uint64 size = 0;
     std::string id;                    // hex, for overflow values
@@ -215,11 +252,13 @@ bool parse_id(const std::string& id, uint8* raw) {
 
 Value parse_value(const uint8* data, size_t length) {
     Value value;
-    if (length >= kHeaderSize && memcmp(data, kMagic, 4) == 0 && data[4] == kVersion) {
+    if (length >= kHeaderSize && memcmp(data, kMagic, 4) == 0 &&
+        (data[4] == kVersion || data[4] == kOwnedVersion)) {
         value.type = get32(data + 8);
         if ((data[5] & kFlagOverflow) != 0) {
             if (length == kLinkSize) {
                 value.overflow = true;
+                value.legacy = data[4] == kVersion;
                 value.size = get64(data + kHeaderSize);
                 value.id = hex_id(data + kHeaderSize + 8);
                 return value;
@@ -242,42 +281,215 @@ std::string store_file(const std::string& id) {
     return join_path(AttributeStore::StoreFolder(), id);
 }
 
+void sweep_soon();
+
+// Which node a store file belongs to. The birth time (where the file system
+// keeps one) tells a node from a later one that reuses its inode number.
+struct Identity {
+    uint64 device = 0;
+    uint64 inode = 0;
+    int64 birthSeconds = 0;
+    uint32 birthNanoseconds = 0;
+    bool hasBirth = false;
+
+    bool operator==(const Identity&) const = default;
+};
+
+bool identity_at(int dirfd, const char* path, int flags, Identity* identity) {
+    struct statx sx;
+    if (statx(dirfd, path, flags, STATX_INO | STATX_BTIME, &sx) != 0)
+        return false;
+    identity->device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    identity->inode = sx.stx_ino;
+    identity->hasBirth = (sx.stx_mask & STATX_BTIME) != 0;
+    identity->birthSeconds = identity->hasBirth ? sx.stx_btime.tv_sec : 0;
+    identity->birthNanoseconds = identity->hasBirth ? sx.stx_btime.tv_nsec : 0;
+    return true;
+}
+
+bool identity_of(int fd, Identity* identity) {
+    return identity_at(fd, "", AT_EMPTY_PATH, identity);
+}
+
+bool identity_of(const char* path, Identity* identity) {
+    return identity_at(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, identity);
+}
+
+// The owner record at the head of a store file.
+struct StoreHeader {
+    Identity owner;
+    std::string ownerPath; // empty when unknown
+    uint64 size = 0;
+    uint32 handleType = 0;
+    std::vector<uint8> handle; // the owner's file handle; empty when unknown
+
+    uint64 ValueOffset() const { return kStoreHeaderSize + ownerPath.size(); }
+
+    std::vector<uint8> Encode() const {
+        std::vector<uint8> out(kStoreHeaderSize, 0);
+        memcpy(out.data(), kStoreMagic, 4);
+        out[4] = kStoreVersion;
+        out[5] = owner.hasBirth ? kStoreHasBirth : 0;
+        put64(out.data() + 8, owner.device);
+        put64(out.data() + 16, owner.inode);
+        put64(out.data() + 24, static_cast<uint64>(owner.birthSeconds));
+        put32(out.data() + 32, owner.birthNanoseconds);
+        put32(out.data() + 36, static_cast<uint32>(ownerPath.size()));
+        put64(out.data() + 40, size);
+        put32(out.data() + 48, handleType);
+        put32(out.data() + 52, static_cast<uint32>(handle.size()));
+        memcpy(out.data() + 56, handle.data(), handle.size());
+        out.insert(out.end(), ownerPath.begin(), ownerPath.end());
+        return out;
+    }
+
+    // False when the file does not start with a sound header.
+    bool Read(int fd, uint64 fileSize) {
+        uint8 raw[kStoreHeaderSize];
+        if (fileSize < kStoreHeaderSize ||
+            pread(fd, raw, sizeof(raw), 0) != static_cast<ssize_t>(sizeof(raw)))
+            return false;
+        if (memcmp(raw, kStoreMagic, 4) != 0 || raw[4] != kStoreVersion)
+            return false;
+        const uint32 pathLength = get32(raw + 36);
+        const uint32 handleLength = get32(raw + 52);
+        if (pathLength > kMaxOwnerPath || handleLength > kMaxHandle)
+            return false;
+        owner.hasBirth = (raw[5] & kStoreHasBirth) != 0;
+        owner.device = get64(raw + 8);
+        owner.inode = get64(raw + 16);
+        owner.birthSeconds = static_cast<int64>(get64(raw + 24));
+        owner.birthNanoseconds = get32(raw + 32);
+        size = get64(raw + 40);
+        handleType = get32(raw + 48);
+        handle.assign(raw + 56, raw + 56 + handleLength);
+        ownerPath.resize(pathLength);
+        if (pathLength > 0 && pread(fd, ownerPath.data(), pathLength, kStoreHeaderSize) !=
+                                  static_cast<ssize_t>(pathLength))
+            return false;
+        return true;
+    }
+};
+
+// Room for a file handle of any file system we keep handles of.
+struct HandleBuffer {
+    alignas(struct file_handle) uint8 bytes[sizeof(struct file_handle) + kMaxHandle];
+    struct file_handle* Get() {
+        return reinterpret_cast<struct file_handle*>(bytes);
+    }
+};
+
+// The header for a value the node on fd is about to own.
+status_t header_for(int fd, uint64 size, StoreHeader* header) {
+    if (!identity_of(fd, &header->owner))
+        return status_from_errno(errno);
+    header->size = size;
+    char path[PATH_MAX];
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(proc.c_str(), path, sizeof(path));
+    if (length > 0 && length < static_cast<ssize_t>(sizeof(path)) && path[0] == '/')
+        header->ownerPath.assign(path, static_cast<size_t>(length));
+    HandleBuffer buffer;
+    struct file_handle* handle = buffer.Get();
+    handle->handle_bytes = kMaxHandle;
+    int mount = 0;
+    if (name_to_handle_at(fd, "", handle, &mount, AT_EMPTY_PATH) == 0 &&
+        handle->handle_bytes <= kMaxHandle) {
+        header->handleType = static_cast<uint32>(handle->handle_type);
+        header->handle.assign(handle->f_handle, handle->f_handle + handle->handle_bytes);
+    }
+    return B_OK;
+}
+
+// A store file opened for a link and checked against it: the link's size
+// counts only when the file holds exactly that many bytes of value.
+class OpenStore {
+public:
+    OpenStore() = default;
+    OpenStore(const OpenStore&) = delete;
+    OpenStore& operator=(const OpenStore&) = delete;
+    ~OpenStore() {
+        if (fFd >= 0)
+            close(fFd);
+    }
+
+    status_t Open(const Value& value) {
+        sweep_soon();
+        uint8 raw[kIdSize];
+        if (!parse_id(value.id, raw))
+            return B_BAD_DATA;
+        fFd = open(store_file(value.id).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fFd < 0)
+            return errno == ENOENT ? B_ENTRY_NOT_FOUND : status_from_errno(errno);
+        struct stat st;
+        if (fstat(fFd, &st) != 0)
+            return status_from_errno(errno);
+        const uint64 fileSize = static_cast<uint64>(st.st_size);
+        if (!S_ISREG(st.st_mode))
+            return B_BAD_DATA;
+        if (value.legacy)
+            return fileSize == value.size ? B_OK : B_BAD_DATA;
+        if (!fHeader.Read(fFd, fileSize) || fHeader.size != value.size ||
+            fileSize < fHeader.ValueOffset() || fileSize - fHeader.ValueOffset() != value.size)
+            return B_BAD_DATA; // the store file does not hold what the link says
+        fOwned = true;
+        fValueOffset = fHeader.ValueOffset();
+        return B_OK;
+    }
+
+    // Whether the node with this identity owns the value.
+    bool OwnedBy(const Identity& identity) const { return fOwned && fHeader.owner == identity; }
+
+    // Reads up to length bytes of the value from offset.
+    ssize_t Read(uint64 size, off_t offset, void* buffer, size_t length) const {
+        if (static_cast<uint64>(offset) >= size)
+            return 0;
+        const size_t wanted =
+            static_cast<size_t>(std::min<uint64>(length, size - static_cast<uint64>(offset)));
+        const off_t start = static_cast<off_t>(fValueOffset) + offset;
+        size_t done = 0;
+        while (done < wanted) {
+            const ssize_t got = pread(fFd, static_cast<uint8*>(buffer) + done, wanted - done,
+                                      start + static_cast<off_t>(done));
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                return status_from_errno(errno);
+            }
+            if (got == 0)
+                break;
+            done += static_cast<size_t>(got);
+        }
+        return static_cast<ssize_t>(done);
+    }
+
+private:
+    int fFd = -1;
+    bool fOwned = false;
+    StoreHeader fHeader;
+    uint64 fValueOffset = 0;
+};
+
 // Reads up to length bytes of an overflow value from offset.
 ssize_t read_store(const Value& value, off_t offset, void* buffer, size_t length) {
-    uint8 raw[kIdSize];
-    if (!parse_id(value.id, raw))
-        return B_BAD_DATA;
-    const int fd = open(store_file(value.id).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? B_ENTRY_NOT_FOUND : status_from_errno(errno);
-    struct stat st;
-    if (fstat(fd, &st) != 0 || static_cast<uint64>(st.st_size) != value.size) {
-        close(fd);
-        return B_BAD_DATA; // the store file does not hold what the link says
-    }
-    if (static_cast<uint64>(offset) >= value.size) {
-        close(fd);
-        return 0;
-    }
-    const size_t wanted =
-        static_cast<size_t>(std::min<uint64>(length, value.size - static_cast<uint64>(offset)));
-    size_t done = 0;
-    while (done < wanted) {
-        const ssize_t got = pread(fd, static_cast<uint8*>(buffer) + done, wanted - done,
-                                  offset + static_cast<off_t>(done));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            const status_t status = status_from_errno(errno);
-            close(fd);
-            return status;
-        }
-        if (got == 0)
-            break;
-        done += static_cast<size_t>(got);
-    }
-    close(fd);
-    return static_cast<ssize_t>(done);
+    OpenStore store;
+    if (const status_t status = store.Open(value); status != B_OK)
+        return status;
+    return store.Read(value.size, offset, buffer, length);
+}
+
+// Whether the node with this identity owns the overflow value, so that it
+// may drop it. An outside copy carries the same link but is another node.
+bool owns(const Identity& identity, const Value& value) {
+    if (!value.overflow || value.legacy)
+        return false;
+    OpenStore store;
+    return store.Open(value) == B_OK && store.OwnedBy(identity);
+}
+
+bool owns(int fd, const Value& value) {
+    Identity identity;
+    return value.overflow && identity_of(fd, &identity) && owns(identity, value);
 }
 
 // The whole current value (for a patch at an offset); B_ENTRY_NOT_FOUND when
@@ -289,8 +501,11 @@ status_t load_whole(const Value& value, std::vector<uint8>* data) {
     }
     if (value.size > kMaxValueSize)
         return B_NO_MEMORY;
+    OpenStore store;
+    if (const status_t status = store.Open(value); status != B_OK)
+        return status;
     data->resize(static_cast<size_t>(value.size));
-    const ssize_t got = read_store(value, 0, data->data(), data->size());
+    const ssize_t got = store.Read(value.size, 0, data->data(), data->size());
     if (got < 0)
         return static_cast<status_t>(got);
     if (static_cast<uint64>(got) != value.size)
@@ -298,19 +513,24 @@ status_t load_whole(const Value& value, std::vector<uint8>* data) {
     return B_OK;
 }
 
-void put_header(uint8* out, type_code type, uint8 flags) {
+void put_header(uint8* out, type_code type, uint8 flags, uint8 version = kVersion) {
     memcpy(out, kMagic, 4);
-    out[4] = kVersion;
+    out[4] = version;
     out[5] = flags;
     out[6] = 0;
     out[7] = 0;
     put32(out + 8, type);
 }
 
-// Writes a new store file; its id goes to *id.
-status_t write_store(const uint8* data, size_t length, std::string* id) {
+// Writes a new store file owned by the node on owner; its id goes to *id.
+status_t write_store(int owner, const uint8* data, size_t length, std::string* id) {
+    StoreHeader header;
+    status_t status = header_for(owner, length, &header);
+    if (status != B_OK)
+        return status;
+    const std::vector<uint8> head = header.Encode();
     const std::string folder = AttributeStore::StoreFolder();
-    status_t status = create_directory(folder.c_str(), 0700);
+    status = create_directory(folder.c_str(), 0700);
     if (status != B_OK)
         return status;
     uint8 raw[kIdSize];
@@ -330,7 +550,9 @@ status_t write_store(const uint8* data, size_t length, std::string* id) {
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return status_from_errno(errno);
-    status = write_fully(fd, data, length);
+    status = write_fully(fd, head.data(), head.size());
+    if (status == B_OK)
+        status = write_fully(fd, data, length);
     if (close(fd) != 0 && status == B_OK)
         status = status_from_errno(errno);
     if (status == B_OK && rename(temporary.c_str(), final.c_str()) != 0)
@@ -360,11 +582,11 @@ status_t store_value(int fd, const std::string& xname, type_code type, const uin
             return xattr_status(errno);
     }
     std::string id;
-    status_t status = write_store(data, length, &id);
+    status_t status = write_store(fd, data, length, &id);
     if (status != B_OK)
         return status;
     uint8 link[kLinkSize];
-    put_header(link, type, kFlagOverflow);
+    put_header(link, type, kFlagOverflow, kOwnedVersion);
     put64(link + kHeaderSize, length);
     uint8 raw[kIdSize];
     parse_id(id, raw);
@@ -427,19 +649,191 @@ status_t list_user_names(const Node& node, std::vector<std::string>* names) {
     return B_OK;
 }
 
-template <typename Node>
-void collect_overflow_ids(const Node& node, std::vector<std::string>* ids) {
+// Calls visit(id) for every overflow link the node carries; false when its
+// attributes cannot be listed.
+template <typename Node, typename Visit> bool visit_links(const Node& node, Visit visit) {
     std::vector<std::string> names;
     if (list_user_names(node, &names) != B_OK)
-        return;
+        return false;
     for (const std::string& name : names) {
         RawValue raw;
         if (raw.Load(node, "user." + name) != B_OK)
             continue;
         const Value value = parse_value(raw.Data(), raw.Length());
         if (value.overflow)
-            ids->push_back(value.id);
+            visit(value);
     }
+    return true;
+}
+
+template <typename Node>
+void collect_owned_values(const Node& node, const Identity& identity,
+                          std::vector<std::string>* ids) {
+    visit_links(node, [&](const Value& value) {
+        if (owns(identity, value))
+            ids->push_back(value.id);
+    });
+}
+
+// #pragma mark - sweep
+
+// What a sweep learns of a store file's owner.
+enum class OwnerState { kLinks, kUnlinked, kUnknown };
+
+// Whether ESTALE from opening a handle on this file system proves the node
+// gone. Local disk file systems look the inode up and check its generation;
+// others (FUSE, network file systems) may answer ESTALE for a node they only
+// forgot.
+bool stale_means_gone(int mount) {
+    struct statfs fs;
+    if (fstatfs(mount, &fs) != 0)
+        return false;
+    constexpr unsigned long kExt = 0xEF53;
+    constexpr unsigned long kXfs = 0x58465342;
+    constexpr unsigned long kBtrfs = 0x9123683E;
+    constexpr unsigned long kF2fs = 0xF2F52010;
+    constexpr unsigned long kTmpfs = 0x01021994;
+    const unsigned long type = static_cast<unsigned long>(fs.f_type);
+    return type == kExt || type == kXfs || type == kBtrfs || type == kF2fs || type == kTmpfs;
+}
+
+// Opens the owner through its file handle; *gone when the file system says
+// the node no longer exists. Opening by handle needs privileges most users
+// lack: then the owner stays unknown.
+int open_by_handle(const StoreHeader& header, bool* gone) {
+    *gone = false;
+    // Any folder on the owner's file system names it for the kernel.
+    int mount = -1;
+    std::string folder = header.ownerPath;
+    while (mount < 0 && folder.size() > 1) {
+        const size_t slash = folder.rfind('/');
+        if (slash == std::string::npos)
+            break;
+        folder.resize(slash == 0 ? 1 : slash);
+        struct stat st;
+        if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            static_cast<uint64>(st.st_dev) == header.owner.device)
+            mount = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (mount < 0)
+        return -1;
+    HandleBuffer buffer;
+    struct file_handle* handle = buffer.Get();
+    handle->handle_bytes = static_cast<unsigned int>(header.handle.size());
+    handle->handle_type = static_cast<int>(header.handleType);
+    memcpy(handle->f_handle, header.handle.data(), header.handle.size());
+    const int fd = open_by_handle_at(mount, handle, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    *gone = fd < 0 && errno == ESTALE && stale_means_gone(mount);
+    close(mount);
+    return fd;
+}
+
+// Whether the store file's owner still links to it. Only a node with the
+// owner's identity counts; when it cannot be reached (moved, or removed and
+// not provably so), the answer is unknown.
+OwnerState owner_state(const std::string& id, const StoreHeader& header) {
+    int fd = -1;
+    Identity found;
+    if (!header.ownerPath.empty() && identity_of(header.ownerPath.c_str(), &found) &&
+        found == header.owner)
+        fd = open(header.ownerPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && !header.handle.empty()) {
+        bool gone = false;
+        fd = open_by_handle(header, &gone);
+        if (gone)
+            return OwnerState::kUnlinked;
+    }
+    if (fd < 0)
+        return OwnerState::kUnknown;
+    OwnerState state = OwnerState::kUnknown;
+    if (identity_of(fd, &found) && found == header.owner) {
+        bool links = false;
+        if (visit_links(DescriptorNode{fd},
+                        [&](const Value& value) { links = links || value.id == id; }))
+            state = links ? OwnerState::kLinks : OwnerState::kUnlinked;
+    }
+    close(fd);
+    return state;
+}
+
+void sweep_store(const std::string& folder) {
+    const int dirfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirfd < 0)
+        return;
+    std::vector<std::string> names;
+    if (DIR* dir = fdopendir(fcntl(dirfd, F_DUPFD_CLOEXEC, 0))) {
+        while (const struct dirent* entry = readdir(dir))
+            names.emplace_back(entry->d_name);
+        closedir(dir);
+    }
+    const time_t now = time(nullptr);
+    for (const std::string& name : names) {
+        struct stat st;
+        if (fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const time_t age = now - st.st_mtime;
+        if (name.starts_with(".tmp-")) {
+            if (age > kTemporaryMaxAge)
+                unlinkat(dirfd, name.c_str(), 0);
+            continue;
+        }
+        uint8 raw[kIdSize];
+        if (!parse_id(name, raw) || age < kSweepMinAge)
+            continue;
+        const int fd = openat(dirfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        StoreHeader header;
+        const bool owned = header.Read(fd, static_cast<uint64>(st.st_size));
+        close(fd);
+        // A bare value from before store files named their owner stays.
+        if (owned && owner_state(name, header) == OwnerState::kUnlinked)
+            unlinkat(dirfd, name.c_str(), 0);
+    }
+    close(dirfd);
+}
+
+void lower_priority() {
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+    sched_param param{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
+    constexpr int kWhoThread = 1; // IOPRIO_WHO_PROCESS; id 0 is the calling thread
+    constexpr int kClassIdle = 3;
+    constexpr int kClassShift = 13;
+    syscall(SYS_ioprio_set, kWhoThread, 0, kClassIdle << kClassShift);
+}
+
+// Starts the sweep on a thread of its own at idle priority, once per run and
+// once a day at most (a stamp beside the store folder says when it last ran).
+// The thread touches nothing shared, so it may still run when the process
+// ends.
+void sweep_soon() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::string folder = AttributeStore::StoreFolder();
+        try {
+            std::thread([folder = std::move(folder)] {
+                lower_priority();
+                const std::string stamp = folder + ".swept";
+                const time_t now = time(nullptr);
+                struct stat st;
+                if (stat(stamp.c_str(), &st) == 0 && st.st_mtime <= now &&
+                    now - st.st_mtime < kSweepInterval)
+                    return;
+                if (stat(folder.c_str(), &st) != 0)
+                    return;
+                const int fd = open(stamp.c_str(),
+                                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+                if (fd >= 0) {
+                    futimens(fd, nullptr);
+                    close(fd);
+                }
+                sweep_store(folder);
+            }).detach();
+        } catch (const std::system_error&) {
+            // No thread to spare: the next run sweeps.
+        }
+    });
 }
 
 } // namespace
@@ -479,6 +873,9 @@ ssize_t AttributeStore::Write(int fd, const char* name, type_code type, off_t of
     if (status != B_OK && status != B_ENTRY_NOT_FOUND)
         return status;
     const bool existed = status == B_OK;
+    // An outside copy carries the original's link: it writes a value of its
+    // own and leaves the original's store file alone.
+    const bool ownedOld = existed && owns(fd, old.value);
 
     const uint8* data = static_cast<const uint8*>(buffer);
     std::vector<uint8> patched;
@@ -501,7 +898,7 @@ ssize_t AttributeStore::Write(int fd, const char* name, type_code type, off_t of
     status = store_value(fd, old.xname, type, data, total);
     if (status != B_OK)
         return status;
-    if (existed && old.value.overflow)
+    if (ownedOld)
         drop_store(old.value.id);
     return static_cast<ssize_t>(length);
 }
@@ -510,9 +907,10 @@ status_t AttributeStore::Remove(int fd, const char* name) {
     StoredAttribute stored;
     if (const status_t status = stored.Load(fd, name); status != B_OK)
         return status;
+    const bool owned = owns(fd, stored.value);
     if (fremovexattr(fd, stored.xname.c_str()) != 0)
         return xattr_status(errno);
-    if (stored.value.overflow)
+    if (owned)
         drop_store(stored.value.id);
     return B_OK;
 }
@@ -536,6 +934,7 @@ status_t AttributeStore::Rename(int fd, const char* oldName, const char* newName
     Value replacedValue;
     if (hadTarget)
         replacedValue = parse_value(replaced.Data(), replaced.Length());
+    const bool ownedReplaced = hadTarget && owns(fd, replacedValue);
 
     // The raw bytes move as they are: an overflow link keeps its store file.
     if (fsetxattr(fd, newX.c_str(), raw.Data(), raw.Length(), 0) != 0)
@@ -545,7 +944,7 @@ status_t AttributeStore::Rename(int fd, const char* oldName, const char* newName
         fremovexattr(fd, newX.c_str());
         return status;
     }
-    if (hadTarget && replacedValue.overflow)
+    if (ownedReplaced)
         drop_store(replacedValue.id);
     return B_OK;
 }
@@ -556,6 +955,12 @@ status_t AttributeStore::Stat(int fd, const char* name, attr_info* info) {
     StoredAttribute stored;
     if (const status_t status = stored.Load(fd, name); status != B_OK)
         return status;
+    if (stored.value.overflow) {
+        // A link's size counts only when its store file holds that much.
+        OpenStore store;
+        if (const status_t status = store.Open(stored.value); status != B_OK)
+            return status;
+    }
     info->type = stored.value.type;
     info->size = static_cast<off_t>(stored.value.size);
     return B_OK;
@@ -566,17 +971,25 @@ status_t AttributeStore::List(int fd, std::vector<std::string>* names) {
     return list_user_names(DescriptorNode{fd}, names);
 }
 
-void AttributeStore::CollectOverflowIds(int fd, std::vector<std::string>* ids) {
-    collect_overflow_ids(DescriptorNode{fd}, ids);
+void AttributeStore::CollectOwnedValues(int fd, std::vector<std::string>* ids) {
+    Identity identity;
+    if (identity_of(fd, &identity))
+        collect_owned_values(DescriptorNode{fd}, identity, ids);
 }
 
-void AttributeStore::CollectOverflowIds(const char* path, std::vector<std::string>* ids) {
-    collect_overflow_ids(PathNode{path}, ids);
+void AttributeStore::CollectOwnedValues(const char* path, std::vector<std::string>* ids) {
+    Identity identity;
+    if (identity_of(path, &identity))
+        collect_owned_values(PathNode{path}, identity, ids);
 }
 
 void AttributeStore::DropOverflowValues(const std::vector<std::string>& ids) {
     for (const std::string& id : ids)
         drop_store(id);
+}
+
+void AttributeStore::SweepOrphans() {
+    sweep_store(StoreFolder());
 }
 
 } // namespace BPrivate

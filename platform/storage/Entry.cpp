@@ -79,7 +79,7 @@ int open_for_cleanup(const std::string& path, std::vector<std::string>* ids) {
         return -1;
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0)
-        AttributeStore::CollectOverflowIds(fd, ids);
+        AttributeStore::CollectOwnedValues(fd, ids);
     return fd;
 }
 
@@ -325,7 +325,7 @@ status_t BEntry::Remove() {
     std::vector<std::string> ids;
     const int fd = open_for_cleanup(fPath, &ids);
     if (fd < 0 && S_ISREG(st.st_mode) && st.st_nlink <= 1)
-        AttributeStore::CollectOverflowIds(fPath.c_str(), &ids);
+        AttributeStore::CollectOwnedValues(fPath.c_str(), &ids);
 
     const int result = S_ISDIR(st.st_mode) ? rmdir(fPath.c_str()) : unlink(fPath.c_str());
     if (result != 0) {

@@ -136,7 +136,7 @@ status_t empty_folder(int fd) {
             node = openat(fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         }
         if (node >= 0)
-            AttributeStore::CollectOverflowIds(node, &ids);
+            AttributeStore::CollectOwnedValues(node, &ids);
         const int flags = S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0;
         if (unlinkat(fd, name.c_str(), flags) != 0) {
             if (result == B_OK)

@@ -6,9 +6,18 @@
 // of the overflow store ($XDG_DATA_HOME/corvane/attributes, one file per value
 // under a random id) and the xattr holds the header with the overflow flag,
 // the size and the id. A write makes the new value complete before the xattr
-// is switched to it, then drops the old store file, so a failed write leaves
-// the old value. An xattr without our header is foreign: it reads as
-// B_STRING_TYPE when its bytes are text, else B_RAW_TYPE.
+// is switched to it, then drops the old store file if it owns it, so a failed
+// write leaves the old value. An xattr without our header is foreign: it
+// reads as B_STRING_TYPE when its bytes are text, else B_RAW_TYPE.
+//
+// Tools that copy xattrs (cp -a, rsync -X, tar --xattrs) copy the link, not
+// the value, so a store file names its owner (device, inode and birth time):
+// only the owner drops its value or replaces it. A copy reads the shared
+// value and, on a write or removal, leaves it to the owner (so the copy's
+// value goes when the owner changes or drops it). Values whose owner no
+// longer links to them are swept now and then at idle priority; store files
+// whose owner cannot be found stay. A link's size counts only
+// when its store file holds exactly that many bytes.
 //
 // All calls take a descriptor of a regular file or folder (Linux refuses user
 // xattrs on links and special files).
@@ -33,12 +42,17 @@ public:
     // Attribute names (without the "user." prefix), in the file system's order.
     static status_t List(int fd, std::vector<std::string>* names);
 
-    // The ids of every overflow value the node links to.
-    static void CollectOverflowIds(int fd, std::vector<std::string>* ids);
+    // The ids of the overflow values the node owns (an outside copy carries
+    // links to values it does not own).
+    static void CollectOwnedValues(int fd, std::vector<std::string>* ids);
     // The same through a path (links not followed).
-    static void CollectOverflowIds(const char* path, std::vector<std::string>* ids);
-    // Drops store files, after the node that linked to them is gone.
+    static void CollectOwnedValues(const char* path, std::vector<std::string>* ids);
+    // Drops store files, after the node that owned them is gone.
     static void DropOverflowValues(const std::vector<std::string>& ids);
+    // Drops store files whose owner no longer links to them, now. A store
+    // file younger than an hour, or whose owner cannot be reached, stays. The
+    // store also runs this by itself on an idle thread, once a day at most.
+    static void SweepOrphans();
 
     // The overflow store's folder (not created).
     static std::string StoreFolder();
