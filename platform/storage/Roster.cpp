@@ -152,15 +152,16 @@ status_t add_args(int argc, const char* const* args, Known kind, Targets* target
     return B_OK;
 }
 
-// What asks the user before a program file runs.
+// What asks the user before a program file runs. Never deleted: a window
+// may launch while the process exits.
 struct ConfirmHookHolder {
     std::mutex lock;
     BRoster::ConfirmHook hook; // guarded by lock
 };
 
 ConfirmHookHolder& confirm_holder() {
-    static ConfirmHookHolder holder;
-    return holder;
+    static ConfirmHookHolder* const holder = new ConfirmHookHolder;
+    return *holder;
 }
 
 // A copy, so the hook runs (and may wait on the user) with no lock held.
