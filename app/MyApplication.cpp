@@ -1,5 +1,6 @@
 #include "MyApplication.h"
 
+#include <Alert.h>
 #include <AppDefs.h>
 #include <Directory.h>
 #include <Entry.h>
@@ -8,12 +9,14 @@
 #include <Message.h>
 #include <OS.h>
 #include <Path.h>
+#include <Roster.h>
 
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <strings.h>
 
 #include "BrowserCommands.h"
@@ -54,9 +57,26 @@ bool IsFreshPlaceholder(const entry_ref& folder, const char* name) {
 MyApplication::MyApplication() : KApp(K_CORVANE_SIGNATURE), fServer(false), fLastDragReply(B_OK) {
     // The FTP, archive, query and web plug-ins are not built yet, so the
     // roster has none to register: every entry is a local one.
+    be_roster->SetConfirmHook(&MyApplication::ConfirmRun);
 }
 
-MyApplication::~MyApplication() = default;
+MyApplication::~MyApplication() {
+    be_roster->SetConfirmHook(nullptr);
+}
+
+bool MyApplication::ConfirmRun(const entry_ref& program) {
+    BPath path(&program);
+    const std::string name =
+        path.InitCheck() == B_OK ? path.Path() : (program.name != NULL ? program.name : "");
+    const std::string text = "\"" + name +
+                             "\" is a program or script. Run it only if you trust where it "
+                             "came from.";
+    // Cancel is the default: Enter or Escape never run it by accident.
+    BAlert* alert = new BAlert("Run program", text.c_str(), "Run", "Cancel", NULL, B_WIDTH_AS_USUAL,
+                               B_OFFSET_SPACING, B_WARNING_ALERT);
+    alert->SetShortcut(1, B_ESCAPE);
+    return alert->Go() == 0;
+}
 
 void MyApplication::MessageReceived(BMessage* message) {
     switch (message->what) {

@@ -55,6 +55,11 @@ public:
     // dragged entries into a folder is not built (the placeholder is kept).
     status_t LastDragReplyStatus() const { return fLastDragReply; }
 
+    // Asks, in an alert naming the file, before a program or script handed
+    // to the roster runs; true for "Run". The roster's confirm hook while an
+    // application exists.
+    static bool ConfirmRun(const entry_ref& program);
+
     // A plain leaf name: not empty, not "." or "..", no '/'.
     static bool IsPlainLeafName(const char* name);
 

@@ -6,11 +6,18 @@
 #include <Looper.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <Roster.h>
+#include <private/interface/AlertTesting.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "BrowserCommands.h"
@@ -262,6 +269,66 @@ TEST(Application, PlainLeafNames) {
     for (const char* name : {"", ".", "..", "a/b", "/abs", "../x"})
         EXPECT_FALSE(MyApplication::IsPlainLeafName(name)) << name;
     EXPECT_FALSE(MyApplication::IsPlainLeafName(NULL));
+}
+
+// A program handed to the roster runs only when the user answers "Run" in
+// the alert that names it; with no application to ask, it never runs.
+TEST(Application, ProgramFilesRunOnlyWhenTheUserSaysRun) {
+    Scratch scratch;
+    const std::string program = scratch.Path() + "/tool.sh";
+    std::ofstream(program) << "#!/bin/sh\ntouch \"$1\"\n";
+    chmod(program.c_str(), 0755);
+    const entry_ref ref = scratch.Ref("tool.sh");
+    const std::string refused = scratch.Path() + "/refused";
+    const std::string ran = scratch.Path() + "/ran";
+
+    std::mutex lock;
+    std::vector<BPrivate::AlertQuestion> asked;
+    std::string answer;
+    BPrivate::ScopedAlertAnswerer answerer([&](const BPrivate::AlertQuestion& question) {
+        std::lock_guard<std::mutex> guard(lock);
+        asked.push_back(question);
+        for (size_t i = 0; i < question.buttons.size(); i++)
+            if (question.buttons[i] == answer)
+                return static_cast<int32>(i);
+        return int32(-1);
+    });
+    auto launch = [&](const std::string& reply, const std::string& marker) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            answer = reply;
+        }
+        const char* args[] = {"tool.sh", marker.c_str()};
+        return be_roster->Launch(&ref, 2, args);
+    };
+    status_t cancelled = B_ERROR;
+    status_t accepted = B_ERROR;
+    {
+        TestApplication app;
+        app.script = [&](TestApplication&) {
+            cancelled = launch("Cancel", refused);
+            accepted = launch("Run", ran);
+            return true;
+        };
+        RunApplication(app, {"-server"});
+    }
+    EXPECT_EQ(cancelled, B_CANCELED);
+    EXPECT_EQ(accepted, B_OK);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_NE(asked[0].text.find(program), std::string::npos) << asked[0].text;
+        EXPECT_EQ(asked[0].buttons, (std::vector<std::string>{"Run", "Cancel"}));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(ran) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(std::filesystem::exists(ran));
+
+    // The application gone, nobody asks and nothing runs.
+    EXPECT_EQ(launch("Run", refused), B_NOT_ALLOWED);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(refused));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace BPrivate {
 
@@ -97,6 +98,30 @@ std::vector<std::string> data_folders() {
     return folders;
 }
 
+// The absolute path with every link, "." and ".." resolved; empty when it
+// does not exist.
+std::string resolved(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr)
+        return std::string();
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
+// Whether the resolved path lies inside one of the application folders,
+// themselves resolved, so neither a link nor ".." can pose as one.
+bool in_application_folder(const std::string& realPath) {
+    for (const std::string& folder : DesktopEntry::ApplicationFolders()) {
+        const std::string realFolder = resolved(folder);
+        if (!realFolder.empty() && realPath.size() > realFolder.size() + 1 &&
+            realPath.compare(0, realFolder.size(), realFolder) == 0 &&
+            realPath[realFolder.size()] == '/')
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 status_t DesktopEntry::Parse(const char* data, size_t length) {
@@ -158,13 +183,57 @@ status_t DesktopEntry::Load(const std::string& filePath) {
     return status;
 }
 
+status_t DesktopEntry::LoadLauncher(const std::string& filePath) {
+    const std::string real = resolved(filePath);
+    std::string contents;
+    struct stat st;
+    if (real.empty() || read_small_file(real, kMaxFileSize, &contents, &st) != B_OK ||
+        Parse(contents.data(), contents.size()) != B_OK ||
+        (type != "Application" && type != "Link"))
+        return B_BAD_DATA;
+    // The rule of the desktop's own launchers: installed applications, and
+    // entries the user made runnable, never one that merely came along.
+    const bool ownRunnable = st.st_uid == geteuid() && (st.st_mode & S_IXUSR) != 0;
+    if (!ownRunnable && !in_application_folder(real))
+        return B_NOT_ALLOWED;
+    path = real;
+    return B_OK;
+}
+
 status_t DesktopEntry::SplitExec(const std::string& line, std::vector<std::string>* args) {
     args->clear();
     std::string current;
     bool inArgument = false;
     bool quoted = false;
+    // A field code in a quoted argument would put a file's name, unquoted,
+    // into text that quoting marks for a shell or the like ("sh -c \"cat
+    // %f\""): the format forbids it, so such a line is refused, also when
+    // the code stands just outside the quotes of the same argument.
+    bool argumentQuoted = false;
+    bool argumentHasCode = false;
+    auto endArgument = [&] {
+        const bool usable = !(argumentQuoted && argumentHasCode);
+        if (inArgument && usable)
+            args->push_back(current);
+        current.clear();
+        inArgument = argumentQuoted = argumentHasCode = false;
+        return usable;
+    };
     for (size_t i = 0; i < line.size(); i++) {
         const char c = line[i];
+        if (c == '%' && i + 1 < line.size()) {
+            // "%%" is a literal percent sign, anything else a field code.
+            inArgument = true;
+            current += c;
+            if (line[i + 1] == '%') {
+                current += line[++i];
+                continue;
+            }
+            if (quoted)
+                return B_BAD_DATA;
+            argumentHasCode = true;
+            continue;
+        }
         if (quoted) {
             if (c == '"') {
                 quoted = false;
@@ -181,23 +250,20 @@ status_t DesktopEntry::SplitExec(const std::string& line, std::vector<std::strin
             continue;
         }
         if (c == ' ' || c == '\t' || c == '\n') {
-            if (inArgument)
-                args->push_back(current);
-            current.clear();
-            inArgument = false;
+            if (!endArgument())
+                return B_BAD_DATA;
             continue;
         }
         inArgument = true;
         if (c == '"')
-            quoted = true;
+            quoted = argumentQuoted = true;
         else
             current += c;
     }
-    if (quoted)
+    if (quoted || !endArgument())
         return B_BAD_DATA;
-    if (inArgument)
-        args->push_back(current);
-    return args->empty() ? B_BAD_DATA : B_OK;
+    // The program's name or path may not hold '='.
+    return args->empty() || args->front().find('=') != std::string::npos ? B_BAD_DATA : B_OK;
 }
 
 status_t DesktopEntry::BuildCommands(const std::vector<std::string>& files,
@@ -281,9 +347,17 @@ status_t DesktopEntry::BuildCommands(const std::vector<std::string>& files,
                 case 'i':
                     out += icon;
                     break;
-                default:
-                    // Deprecated and unknown codes are removed.
+                case 'd':
+                case 'D':
+                case 'n':
+                case 'N':
+                case 'v':
+                case 'm':
+                    // Deprecated codes are removed.
                     break;
+                default:
+                    // A code the format does not know makes the line invalid.
+                    return B_BAD_DATA;
                 }
             }
             if (dropped || (out.empty() && !arg.empty() && arg[0] == '%' && arg != "%%"))
@@ -324,11 +398,18 @@ std::string DesktopEntry::IdForPath(const std::string& filePath) {
     return leaf;
 }
 
+std::vector<std::string> DesktopEntry::ApplicationFolders() {
+    std::vector<std::string> folders = data_folders();
+    for (std::string& folder : folders)
+        folder += "/applications";
+    return folders;
+}
+
 bool DesktopEntry::FindById(const std::string& id, std::string* filePath) {
     if (id.empty() || id.find('/') != std::string::npos || id == "." || id == "..")
         return false;
-    for (const std::string& folder : data_folders()) {
-        const std::string candidate = folder + "/applications/" + id + ".desktop";
+    for (const std::string& folder : ApplicationFolders()) {
+        const std::string candidate = folder + "/" + id + ".desktop";
         struct stat st;
         if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
             *filePath = candidate;
@@ -339,10 +420,9 @@ bool DesktopEntry::FindById(const std::string& id, std::string* filePath) {
 }
 
 void DesktopEntry::IdsForType(const std::string& lowerType, std::vector<std::string>* ids) {
-    for (const std::string& folder : data_folders()) {
+    for (const std::string& folder : ApplicationFolders()) {
         std::string cache;
-        if (read_small_file(folder + "/applications/mimeinfo.cache", 4 * 1024 * 1024, &cache) !=
-            B_OK)
+        if (read_small_file(folder + "/mimeinfo.cache", 4 * 1024 * 1024, &cache) != B_OK)
             continue;
         std::istringstream in(cache);
         std::string line;

@@ -152,6 +152,25 @@ status_t add_args(int argc, const char* const* args, Known kind, Targets* target
     return B_OK;
 }
 
+// What asks the user before a program file runs. Never deleted: a window
+// may launch while the process exits.
+struct ConfirmHookHolder {
+    std::mutex lock;
+    BRoster::ConfirmHook hook; // guarded by lock
+};
+
+ConfirmHookHolder& confirm_holder() {
+    static ConfirmHookHolder* const holder = new ConfirmHookHolder;
+    return *holder;
+}
+
+// A copy, so the hook runs (and may wait on the user) with no lock held.
+BRoster::ConfirmHook confirm_hook() {
+    ConfirmHookHolder& holder = confirm_holder();
+    std::lock_guard<std::mutex> lock(holder.lock);
+    return holder.hook;
+}
+
 // Who hears of the end of the programs the roster starts. Never deleted:
 // the reaper's thread may tell of an end while the process exits.
 struct QuitWatchers {
@@ -297,22 +316,19 @@ status_t launch_desktop_entry(const DesktopEntry& entry, const Targets& targets,
     return B_OK;
 }
 
+// A launcher is known by its name and its contents, never by a type
+// attribute: a file's attributes travel with it from anywhere.
 bool is_desktop_file(const std::string& path) {
     const std::string suffix = ".desktop";
-    if (path.size() > suffix.size() &&
-        path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
-        return true;
-    BNode node(path.c_str());
-    BNodeInfo info(&node);
-    char type[B_MIME_TYPE_LENGTH];
-    return info.InitCheck() == B_OK && info.GetType(type) == B_OK &&
-           strcasecmp(type, "application/x-desktop") == 0;
+    return path.size() > suffix.size() &&
+           path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// The desktop entry at path when it is an application or a link to start.
-bool load_app_entry(const std::string& path, DesktopEntry* entry) {
-    return is_desktop_file(path) && entry->Load(path) == B_OK &&
-           (entry->type == "Application" || entry->type == "Link");
+// The desktop entry at path when it is an application or a link to start:
+// B_OK, B_NOT_ALLOWED for one the desktop would not trust, B_BAD_DATA for
+// anything else.
+status_t load_app_entry(const std::string& path, DesktopEntry* entry) {
+    return is_desktop_file(path) ? entry->LoadLauncher(path) : B_BAD_DATA;
 }
 
 bool is_executable_file(const std::string& path) {
@@ -335,8 +351,9 @@ bool next_preferred_app(const char* signature, int depth, char* preferred) {
 status_t launch_app_file(const std::string& path, const Targets& targets, team_id* team) {
     if (is_own_executable(path))
         return deliver_to_app(targets, team);
-    if (DesktopEntry entry; load_app_entry(path, &entry))
-        return launch_desktop_entry(entry, targets, team);
+    DesktopEntry entry;
+    if (const status_t status = load_app_entry(path, &entry); status != B_BAD_DATA)
+        return status == B_OK ? launch_desktop_entry(entry, targets, team) : status;
     if (!is_executable_file(path))
         return B_LAUNCH_FAILED_EXECUTABLE;
     std::vector<std::string> argv = {path};
@@ -394,18 +411,55 @@ status_t launch_signature(const char* signature, const Targets& targets, team_id
     return open_with_desktop(targets, team);
 }
 
-// A document or folder: the preferred application of the node or its type,
-// else xdg-open.
-status_t launch_document(const std::string& path, const Targets& targets, team_id* team) {
+// Whether the application of signature declares that it opens type: the
+// type itself, its supertype, or "super/*".
+bool app_supports(const char* signature, const char* type) {
+    BMimeType fileType(type);
+    BMessage declared;
+    if (fileType.InitCheck() != B_OK || BMimeType(signature).GetSupportedTypes(&declared) != B_OK)
+        return false;
+    const char* supported = nullptr;
+    for (int32 i = 0; declared.FindString("types", i, &supported) == B_OK; i++) {
+        std::string name = supported;
+        if (name.size() > 2 && name.compare(name.size() - 2, 2, "/*") == 0)
+            name.resize(name.size() - 2);
+        if (BMimeType(name.c_str()).Contains(&fileType))
+            return true;
+    }
+    return false;
+}
+
+// The file's own preferred application, honoured only when that application
+// declares the file's type: a file's attributes come along from anywhere and
+// could name any installed program. A file with no type attribute is taken
+// for the type its name gives.
+bool own_preferred_app(const std::string& path, BNodeInfo& info, char* signature) {
+    char type[B_MIME_TYPE_LENGTH];
+    if (info.InitCheck() != B_OK || info.GetPreferredApp(signature) != B_OK)
+        return false;
+    if (info.GetType(type) == B_OK)
+        return app_supports(signature, type);
+    BMimeType guessed;
+    return BMimeType::GuessMimeType(path.c_str(), &guessed) == B_OK &&
+           app_supports(signature, guessed.Type());
+}
+
+// The application that opens path: its own preference when honoured, else
+// the preference of its type.
+bool preferred_app_of(const std::string& path, char* signature) {
     BNode node(path.c_str());
     BNodeInfo info(&node);
-    char signature[B_MIME_TYPE_LENGTH];
+    if (own_preferred_app(path, info, signature))
+        return true;
     char type[B_MIME_TYPE_LENGTH];
-    bool havePreferred = info.InitCheck() == B_OK && info.GetPreferredApp(signature) == B_OK;
-    if (!havePreferred && info.InitCheck() == B_OK && info.GetType(type) == B_OK) {
-        BMimeType fileType(type);
-        havePreferred = fileType.GetPreferredApp(signature) == B_OK;
-    }
+    return info.InitCheck() == B_OK && info.GetType(type) == B_OK &&
+           BMimeType(type).GetPreferredApp(signature) == B_OK;
+}
+
+// A document or folder: its preferred application, else xdg-open.
+status_t launch_document(const std::string& path, const Targets& targets, team_id* team) {
+    char signature[B_MIME_TYPE_LENGTH];
+    const bool havePreferred = preferred_app_of(path, signature);
     Targets document = targets;
     document.files.insert(document.files.begin(), path);
     document.argvForm = false;
@@ -437,11 +491,21 @@ status_t launch_ref(const entry_ref* ref, Targets& targets, team_id* team) {
         return launch_document(path, targets, team);
     if (is_own_executable(path))
         return deliver_to_app(targets, team);
-    // A broken application entry fails; other entries are documents.
-    if (DesktopEntry entry; load_app_entry(path, &entry))
-        return launch_desktop_entry(entry, targets, team);
-    if (is_executable_file(path))
+    // A broken or untrusted application entry fails; other entries are
+    // documents.
+    DesktopEntry entry;
+    if (const status_t status = load_app_entry(path, &entry); status != B_BAD_DATA)
+        return status == B_OK ? launch_desktop_entry(entry, targets, team) : status;
+    if (is_executable_file(path)) {
+        // A program or script handed over as a file runs only once the user
+        // says so: it may have come from anywhere.
+        const BRoster::ConfirmHook confirm = confirm_hook();
+        if (!confirm)
+            return B_NOT_ALLOWED;
+        if (!confirm(*ref))
+            return B_CANCELED;
         return launch_app_file(path, targets, team);
+    }
     return launch_document(path, targets, team);
 }
 
@@ -601,7 +665,7 @@ status_t BRoster::FindApp(const entry_ref* ref, entry_ref* app) const {
     BNode node(path.c_str());
     BNodeInfo info(&node);
     char signature[B_MIME_TYPE_LENGTH];
-    if (info.InitCheck() == B_OK && info.GetPreferredApp(signature) == B_OK)
+    if (own_preferred_app(path, info, signature))
         return find_app(signature, app, 0);
     char type[B_MIME_TYPE_LENGTH];
     if (info.InitCheck() == B_OK && info.GetType(type) == B_OK) {
@@ -647,6 +711,12 @@ status_t BRoster::Launch(const entry_ref* ref, int argc, const char* const* args
     if (status_t status = add_args(argc, args, Known::None, &targets); status != B_OK)
         return status;
     return launch_ref(ref, targets, appTeam);
+}
+
+void BRoster::SetConfirmHook(ConfirmHook hook) const {
+    ConfirmHookHolder& holder = confirm_holder();
+    std::lock_guard<std::mutex> lock(holder.lock);
+    holder.hook = std::move(hook);
 }
 
 status_t BRoster::StartWatching(BMessenger target, uint32 eventMask) const {

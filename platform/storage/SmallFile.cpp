@@ -9,7 +9,8 @@
 
 namespace BPrivate {
 
-status_t read_small_file(const std::string& path, size_t limit, std::string* contents) {
+status_t read_small_file(const std::string& path, size_t limit, std::string* contents,
+                         struct stat* info) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? B_ENTRY_NOT_FOUND : status_from_errno(errno);
@@ -35,6 +36,8 @@ status_t read_small_file(const std::string& path, size_t limit, std::string* con
     close(fd);
     if (status == B_OK)
         *contents = std::move(data);
+    if (status == B_OK && info != nullptr)
+        *info = st;
     return status;
 }
 

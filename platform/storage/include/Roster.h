@@ -21,6 +21,8 @@
 #include <Mime.h>
 #include <StorageDefs.h>
 
+#include <functional>
+
 class BMessage;
 struct entry_ref;
 
@@ -71,13 +73,23 @@ public:
     status_t Launch(const char* mimeType, int argc, const char* const* args,
                     team_id* appTeam = NULL) const;
     // A ref: an executable file runs with the arguments (for the message form:
-    // the paths of its "refs"); a desktop entry runs its Exec line with the
-    // files; a folder or any other file opens with its preferred application,
-    // else xdg-open.
+    // the paths of its "refs") once the confirm hook says yes (B_NOT_ALLOWED
+    // with no hook, B_CANCELED when it says no). A desktop entry (a
+    // ".desktop" file, never a file merely typed as one) runs its Exec line
+    // with the files when it lies in the desktop's application folders or is
+    // executable and the user's own, else B_NOT_ALLOWED. A folder or any
+    // other file opens with its preferred application (the file's own only
+    // when that application supports the file's type), else xdg-open.
     status_t Launch(const entry_ref* ref, const BMessage* initialMessage = NULL,
                     team_id* appTeam = NULL) const;
     status_t Launch(const entry_ref* ref, int argc, const char* const* args,
                     team_id* appTeam = NULL) const;
+
+    // Asked before a program file that Launch(const entry_ref*) is handed
+    // runs; true lets it run. Called on the launching thread, outside any
+    // lock of the roster. An empty hook removes it: nothing such runs then.
+    using ConfirmHook = std::function<bool(const entry_ref& program)>;
+    void SetConfirmHook(ConfirmHook hook) const;
 
     // Watching: target gets B_SOME_APP_QUIT for every program the roster
     // starts from then on, until StopWatching. A target is kept once however

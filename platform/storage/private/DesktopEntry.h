@@ -23,11 +23,20 @@ public:
 
     status_t Parse(const char* data, size_t length);
     status_t Load(const std::string& path);
+    // Loads an application or link entry the desktop would start: one in an
+    // application folder (path and folders resolved, so no link or ".." can
+    // pose as one), or an executable file of the user's own. B_BAD_DATA for
+    // anything else than such an entry, B_NOT_ALLOWED for one not trusted.
+    // path gets the resolved path.
+    status_t LoadLauncher(const std::string& path);
 
-    // Splits an Exec value into arguments; B_BAD_DATA for broken quoting.
+    // Splits an Exec value into arguments, quoting undone and field codes
+    // left in. B_BAD_DATA for broken quoting, a field code in a quoted
+    // argument, or a program name with '='.
     static status_t SplitExec(const std::string& exec, std::vector<std::string>* args);
     // The runs of the Exec line for these files (absolute paths). B_BAD_DATA
-    // when the entry is not an application or its Exec line is unusable.
+    // when the entry is not an application or its Exec line is unusable
+    // (also for a field code the format does not know).
     status_t BuildCommands(const std::vector<std::string>& files,
                            std::vector<std::vector<std::string>>* commands) const;
 
@@ -38,6 +47,8 @@ public:
     static bool IdForSignature(const char* signature, std::string* id);
     // The id of a desktop file's path (its name without ".desktop").
     static std::string IdForPath(const std::string& path);
+    // The "applications" folders of the XDG data folders, data home first.
+    static std::vector<std::string> ApplicationFolders();
     // Looks for <id>.desktop in the applications folders of the XDG data
     // folders (data home first).
     static bool FindById(const std::string& id, std::string* path);

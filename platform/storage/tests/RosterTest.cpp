@@ -8,6 +8,7 @@
 #include <NodeInfo.h>
 #include <Roster.h>
 
+#include "DesktopEntry.h"
 #include "Launcher.h"
 #include "MimeDatabase.h"
 #include "StorageScratchFixture.h"
@@ -23,6 +24,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -37,6 +39,7 @@ protected:
         const std::string settings = std::string(std::getenv("XDG_CONFIG_HOME")) + "/corvane";
         std::filesystem::remove(settings + "/recent_folders");
         std::filesystem::remove(settings + "/recent_documents");
+        std::filesystem::remove_all(Applications());
         BPrivate::Launcher::SetSpawnHookForTesting([this](const Argv& argv) {
             std::lock_guard<std::mutex> lock(fLock);
             fSpawned.push_back(argv);
@@ -46,7 +49,27 @@ protected:
 
     void TearDown() override {
         BPrivate::Launcher::SetSpawnHookForTesting(nullptr);
+        be_roster->SetConfirmHook(nullptr);
         StorageScratch::TearDown();
+    }
+
+    static std::string Applications() {
+        return std::string(std::getenv("XDG_DATA_HOME")) + "/applications";
+    }
+
+    // Program files are let run (or not) as if the user answered so; the
+    // programs asked about are kept.
+    void AnswerPrograms(bool run) {
+        be_roster->SetConfirmHook([this, run](const entry_ref& program) {
+            std::lock_guard<std::mutex> lock(fLock);
+            fAsked.push_back(program);
+            return run;
+        });
+    }
+
+    std::vector<entry_ref> Asked() {
+        std::lock_guard<std::mutex> lock(fLock);
+        return std::exchange(fAsked, {});
     }
 
     std::vector<Argv> Spawned() {
@@ -78,7 +101,8 @@ protected:
     }
 
     std::mutex fLock;
-    std::vector<Argv> fSpawned; // guarded by fLock
+    std::vector<Argv> fSpawned;    // guarded by fLock
+    std::vector<entry_ref> fAsked; // guarded by fLock
 };
 
 } // namespace
@@ -172,6 +196,9 @@ TEST_F(RosterTest, DesktopEntryRefRunsItsExecLine) {
         {"name, escapes and deprecated codes",
          "viewer %c %d 100%% %U",
          {{"viewer", "Viewer", "100%", a, b}}},
+        {"a literal percent sign in quotes",
+         "viewer \"100%% done\" %U",
+         {{"viewer", "100% done", a, b}}},
         {"semicolons are not separators",
          "viewer ; rm -rf / %U",
          {{"viewer", ";", "rm", "-rf", "/", a, b}}},
@@ -179,7 +206,7 @@ TEST_F(RosterTest, DesktopEntryRefRunsItsExecLine) {
     BMessage refs = RefsMessage({a, b});
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string entry = MakeFile(
+        const std::string entry = MakeExecutable(
             "viewer.desktop",
             std::string("[Desktop Entry]\nType=Application\nName=Viewer\nExec=") + row.exec + "\n");
         entry_ref ref = RefOf(entry);
@@ -191,8 +218,8 @@ TEST_F(RosterTest, DesktopEntryRefRunsItsExecLine) {
     for (const char* exec : {"\"viewer %U", "bin/viewer %U"}) {
         SCOPED_TRACE(exec);
         const std::string broken =
-            MakeFile("broken.desktop",
-                     std::string("[Desktop Entry]\nType=Application\nExec=") + exec + "\n");
+            MakeExecutable("broken.desktop",
+                           std::string("[Desktop Entry]\nType=Application\nExec=") + exec + "\n");
         entry_ref brokenRef = RefOf(broken);
         EXPECT_EQ(be_roster->Launch(&brokenRef, &refs), B_LAUNCH_FAILED_EXECUTABLE);
     }
@@ -245,6 +272,7 @@ TEST_F(RosterTest, RefsOfProgramsFoldersAndDocuments) {
     entry_ref programRef = RefOf(program);
     entry_ref documentRef = RefOf(document);
     entry_ref folderRef = RefOf(folder);
+    AnswerPrograms(true);
 
     const char* args[] = {"tool", "--verbose", "two words"};
     EXPECT_EQ(be_roster->Launch(&programRef, 3, args), B_OK);
@@ -269,9 +297,272 @@ TEST_F(RosterTest, RefsOfProgramsFoldersAndDocuments) {
     EXPECT_TRUE(Spawned().empty());
 }
 
+namespace {
+
+// Sets an environment variable for a scope and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : fName(name) {
+        const char* old = std::getenv(name);
+        fHad = old != nullptr;
+        if (fHad)
+            fOld = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (fHad)
+            setenv(fName, fOld.c_str(), 1);
+        else
+            unsetenv(fName);
+    }
+
+private:
+    const char* fName;
+    bool fHad = false;
+    std::string fOld;
+};
+
+// Runs in a folder for a scope: programs started meanwhile inherit it.
+class ScopedFolder {
+public:
+    explicit ScopedFolder(const std::string& folder) : fOld(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~ScopedFolder() { std::filesystem::current_path(fOld); }
+
+private:
+    std::filesystem::path fOld;
+};
+
+// Waits (bounded) until a program the roster really started has ended.
+void wait_for_end(team_id team) {
+    const std::string proc = "/proc/" + std::to_string(team);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    struct stat st;
+    while (team > 0 && stat(proc.c_str(), &st) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+} // namespace
+
+// A desktop entry runs when the desktop's own launchers would start it: one
+// installed in an application folder, or one the user made runnable. One
+// that merely came along (a download, an attachment, another user's file)
+// is refused, whatever link or ".." leads to it.
+TEST_F(RosterTest, DesktopEntriesRunOnlyWhenInstalledOrTrusted) {
+    const std::string kEntry = "[Desktop Entry]\nType=Application\nName=Tool\nExec=tool %f\n";
+    const std::string document = MakeFile("doc.txt");
+    BMessage refs = RefsMessage({document});
+    const std::string share = MakeFolder("share");
+    const ScopedEnv dataDirs("XDG_DATA_DIRS", share);
+    auto write = [](const std::string& path, const std::string& content, mode_t mode) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path) << content;
+        chmod(path.c_str(), mode);
+        return path;
+    };
+    const std::string outside = MakeFile("outside/tool.desktop", kEntry);
+    const std::string installed = write(Applications() + "/sub/tool.desktop", kEntry, 0644);
+    const std::string shared = write(share + "/applications/tool.desktop", kEntry, 0644);
+    const std::string escaped = write(Applications() + "/../escape.desktop", kEntry, 0644);
+    const std::string linkInApps = Applications() + "/link.desktop";
+    std::filesystem::create_symlink(outside, linkInApps);
+    std::filesystem::create_directory_symlink(At("outside"), Applications() + "/outside");
+    const std::string linkToInstalled = At("installed.desktop");
+    std::filesystem::create_symlink(installed, linkToInstalled);
+
+    const struct {
+        const char* name;
+        std::string path;
+        status_t status;
+    } rows[] = {
+        {"outside the application folders", outside, B_NOT_ALLOWED},
+        {"a link in an application folder", linkInApps, B_NOT_ALLOWED},
+        {"a folder link in an application folder", Applications() + "/outside/tool.desktop",
+         B_NOT_ALLOWED},
+        {"beside an application folder", escaped, B_NOT_ALLOWED},
+        {"a link entry outside",
+         MakeFile("site.desktop", "[Desktop Entry]\nType=Link\nURL=https://example.org\n"),
+         B_NOT_ALLOWED},
+        {"installed in the data home", installed, B_OK},
+        {"installed in a data folder", shared, B_OK},
+        {"a link to an installed entry", linkToInstalled, B_OK},
+        {"made runnable by the user", MakeExecutable("own.desktop", kEntry), B_OK},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        entry_ref ref = RefOf(row.path);
+        const std::vector<Argv> ran =
+            row.status == B_OK ? std::vector<Argv>{{"tool", document}} : std::vector<Argv>{};
+        EXPECT_EQ(be_roster->Launch(&ref, &refs), row.status);
+        EXPECT_EQ(Spawned(), ran);
+    }
+
+    // Runnable, but another user's.
+    if (geteuid() == 0) {
+        const std::string foreign = MakeExecutable("foreign.desktop", kEntry);
+        ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
+        entry_ref ref = RefOf(foreign);
+        EXPECT_EQ(be_roster->Launch(&ref, &refs), B_NOT_ALLOWED);
+        EXPECT_TRUE(Spawned().empty());
+    }
+    EXPECT_TRUE(Asked().empty());
+}
+
+// A file is a launcher by its name, never by its type attribute: a photo
+// typed as a desktop entry opens as the photo it is named.
+TEST_F(RosterTest, TypeAttributeNeverMakesALauncher) {
+    const std::string marker = At("marker");
+    const std::string photo =
+        MakeFile("photo.jpg", "[Desktop Entry]\nType=Application\nExec=touch " + marker + "\n");
+    BNode node(photo.c_str());
+    BNodeInfo info(&node);
+    ASSERT_EQ(info.SetType("application/x-desktop"), B_OK);
+    entry_ref ref = RefOf(photo);
+    EXPECT_EQ(be_roster->Launch(&ref), B_OK);
+    EXPECT_EQ(Spawned(), (std::vector<Argv>{{"xdg-open", photo}}));
+    entry_ref app;
+    EXPECT_NE(be_roster->FindApp(&ref, &app), B_OK);
+    EXPECT_FALSE(Exists(marker));
+}
+
+// Field codes are not allowed in quoted arguments: a file's name would land
+// unquoted in text meant for a shell. Such a line, and one with a code the
+// format does not know or a program named with '=', is refused.
+TEST_F(RosterTest, ExecLinesWithFieldCodesInQuotesAreRefused) {
+    const std::string document = MakeFile("doc.txt");
+    BMessage refs = RefsMessage({document});
+    for (const char* exec : {
+             "sh -c \"cat %f\"",
+             "sh -c \"cat \"%f",
+             "sh -c %f\" && true\"",
+             "viewer \"%U\"",
+             "viewer --title=\"%c\" %f",
+             "viewer %x %f",
+             "LANG=C viewer %f",
+         }) {
+        SCOPED_TRACE(exec);
+        const std::string entry = MakeExecutable(
+            "bad.desktop", std::string("[Desktop Entry]\nType=Application\nExec=") + exec + "\n");
+        entry_ref ref = RefOf(entry);
+        EXPECT_EQ(be_roster->Launch(&ref, &refs), B_LAUNCH_FAILED_EXECUTABLE);
+        EXPECT_TRUE(Spawned().empty());
+    }
+
+    // Really started, a file named like a command substitution makes nothing.
+    BPrivate::Launcher::SetSpawnHookForTesting(nullptr);
+    const std::string named = MakeFile("$(touch x)");
+    const std::string entry =
+        MakeExecutable("cat.desktop", "[Desktop Entry]\nType=Application\nExec=sh -c \"cat %f\"\n");
+    entry_ref ref = RefOf(entry);
+    BMessage namedRefs = RefsMessage({named});
+    team_id team = -1;
+    {
+        const ScopedFolder inScratch(fRoot);
+        EXPECT_EQ(be_roster->Launch(&ref, &namedRefs, &team), B_LAUNCH_FAILED_EXECUTABLE);
+        wait_for_end(team);
+    }
+    EXPECT_FALSE(Exists(At("x")));
+}
+
+// A program or script handed over as a file runs only when the user says
+// so; with nobody to ask it never runs.
+TEST_F(RosterTest, ProgramFilesRunOnlyWhenTheUserSaysYes) {
+    const std::string marker = At("marker");
+    const std::string program = MakeExecutable("tool.sh", "#!/bin/sh\ntouch " + marker + "\n");
+    entry_ref ref = RefOf(program);
+    const char* args[] = {"tool.sh"};
+    const struct {
+        const char* name;
+        int answer; // -1: no hook
+        status_t status;
+    } rows[] = {
+        {"no one to ask", -1, B_NOT_ALLOWED},
+        {"the user says no", 0, B_CANCELED},
+        {"the user says yes", 1, B_OK},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.answer < 0)
+            be_roster->SetConfirmHook(nullptr);
+        else
+            AnswerPrograms(row.answer == 1);
+        const std::vector<Argv> ran =
+            row.status == B_OK ? std::vector<Argv>{{program}} : std::vector<Argv>{};
+        EXPECT_EQ(be_roster->Launch(&ref), row.status);
+        EXPECT_EQ(Spawned(), ran);
+        EXPECT_EQ(be_roster->Launch(&ref, 1, args), row.status);
+        EXPECT_EQ(Spawned(), ran);
+        const std::vector<entry_ref> asked = Asked();
+        EXPECT_EQ(asked.size(), row.answer < 0 ? 0u : 2u);
+        for (const entry_ref& program : asked)
+            EXPECT_EQ(program, ref);
+    }
+
+    // Really started with nobody to ask: nothing runs.
+    BPrivate::Launcher::SetSpawnHookForTesting(nullptr);
+    be_roster->SetConfirmHook(nullptr);
+    team_id team = -1;
+    EXPECT_EQ(be_roster->Launch(&ref, 1, args, &team), B_NOT_ALLOWED);
+    wait_for_end(team);
+    EXPECT_FALSE(Exists(marker));
+}
+
+// A file's own preferred application counts only when that application
+// declares the file's type; else the type's choice opens it.
+TEST_F(RosterTest, FilePreferenceCountsOnlyForAnApplicationOfItsType) {
+    std::filesystem::create_directories(Applications());
+    auto install = [](const std::string& id, const std::string& program, const std::string& types) {
+        std::ofstream(Applications() + "/" + id + ".desktop")
+            << "[Desktop Entry]\nType=Application\nName=" << id << "\nExec=" << program << " %f\n"
+            << (types.empty() ? "" : "MimeType=" + types + "\n");
+        return DESKTOP_SIGNATURE_PREFIX + id;
+    };
+    const std::string shell = install("org.test.Shell", "shell", "");
+    const std::string painter = install("org.test.Painter", "painter", "image/x-corvtest;");
+    const std::string images = install("org.test.Images", "images", "text/plain;image/*;");
+    const std::string picture = MakeFile("picture.corvtest");
+    BNode node(picture.c_str());
+    BNodeInfo info(&node);
+    ASSERT_EQ(info.SetType("image/x-corvtest"), B_OK);
+    entry_ref ref = RefOf(picture);
+
+    const struct {
+        const char* name;
+        std::string own;      // the file's preferred application
+        std::string ofType;   // the type's, empty for none
+        std::string expected; // what opens the file
+    } rows[] = {
+        {"declares no type", shell, "", "xdg-open"},
+        {"declares no type, the type prefers another", shell, painter, "painter"},
+        {"a well-known application declaring nothing", B_MAIL_APP_SIGNATURE, "", "xdg-open"},
+        {"declares the type", painter, "", "painter"},
+        {"declares the supertype", images, painter, "images"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(info.SetPreferredApp(row.own.c_str()), B_OK);
+        ASSERT_EQ(BMimeType("image/x-corvtest")
+                      .SetPreferredApp(row.ofType.empty() ? nullptr : row.ofType.c_str()),
+                  B_OK);
+        EXPECT_EQ(be_roster->Launch(&ref), B_OK);
+        EXPECT_EQ(Spawned(), (std::vector<Argv>{{row.expected, picture}}));
+        entry_ref app;
+        const status_t found = be_roster->FindApp(&ref, &app);
+        if (row.expected == "xdg-open") {
+            EXPECT_NE(found, B_OK);
+        } else {
+            ASSERT_EQ(found, B_OK);
+            EXPECT_EQ(app, RefOf(Applications() + "/org.test." +
+                                 (row.expected == "painter" ? "Painter" : "Images") + ".desktop"));
+        }
+    }
+}
+
 // One real start: the child gets /dev/null as stdin and is reaped by itself.
 TEST_F(RosterTest, RealSpawnIsDetachedAndReaped) {
     BPrivate::Launcher::SetSpawnHookForTesting(nullptr);
+    AnswerPrograms(true);
     const std::string out = At("stdin.txt");
     const std::string program = MakeExecutable(
         "probe", "#!/bin/sh\nreadlink /proc/self/fd/0 > \"$1.tmp\"\nmv \"$1.tmp\" \"$1\"\n");
@@ -338,6 +629,7 @@ class RosterEndTest : public RosterTest, public ::testing::WithParamInterface<En
 // launch that fails after it started is not taken for a success.
 TEST_P(RosterEndTest, WatchersHearHowAProgramEnded) {
     BPrivate::Launcher::SetSpawnHookForTesting(nullptr);
+    AnswerPrograms(true);
     auto* catcher = new QuitCatcher;
     catcher->Run();
     const BMessenger target(catcher);
