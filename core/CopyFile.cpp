@@ -4,6 +4,7 @@
 #include <Entry.h>
 #include <File.h>
 #include <FileIO.h>
+#include <KAttributeLoss.h>
 #include <KCopyControl.h>
 #include <KFeedBack.h>
 #include <Node.h>
@@ -11,6 +12,7 @@
 #include <fs_attr.h>
 #include <fs_info.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -117,8 +119,11 @@ off_t preflight_file_size(const entry_ref& source, const fs_info& targetInfo) {
     off_t blocks = blocksFor(st.st_size);
     char name[B_ATTR_NAME_LENGTH];
     while (node.GetNextAttrName(name) == B_OK) {
+        // A value claiming more than any value has is never copied, so it
+        // takes no room on the target.
         attr_info info{};
-        if (node.GetAttrInfo(name, &info) == B_OK && info.size > kSmallAttributeLimit)
+        if (node.GetAttrInfo(name, &info) == B_OK && info.size > kSmallAttributeLimit &&
+            info.size <= kMaxAttributeValue)
             blocks += blocksFor(info.size);
     }
     return blocks;
@@ -158,7 +163,7 @@ status_t copy_data(const entry_ref& source, const entry_ref& target, KFeedBack* 
 }
 
 status_t copy_attributes(const entry_ref& source, const entry_ref& target, void* buffer,
-                         size_t size, bool /*create_indices*/) {
+                         size_t size, bool /*create_indices*/, KAttributeLoss* lost) {
     BNode in(&source);
     status_t status = in.InitCheck();
     if (status != B_OK)
@@ -172,39 +177,61 @@ status_t copy_attributes(const entry_ref& source, const entry_ref& target, void*
     if ((status = in.Lock()) != B_OK)
         return status;
     char name[B_ATTR_NAME_LENGTH];
-    while ((status = in.GetNextAttrName(name)) == B_OK) {
+    status_t result = B_OK;
+    status_t listed;
+    while ((listed = in.GetNextAttrName(name)) == B_OK) {
         attr_info info{};
-        if ((status = in.GetAttrInfo(name, &info)) != B_OK)
-            break;
-        if (info.size == 0) {
-            const ssize_t result = out.WriteAttr(name, info.type, 0, memory.Data(), 0);
-            if (result < 0) {
-                status = static_cast<status_t>(result);
+        status_t read = in.GetAttrInfo(name, &info);
+        if (read == B_OK && (info.size < 0 || info.size > kMaxAttributeValue))
+            read = B_BAD_DATA; // no value is that large
+        ssize_t put = 0;
+        if (read == B_OK && info.size == 0)
+            put = out.WriteAttr(name, info.type, 0, memory.Data(), 0);
+        for (off_t offset = 0; read == B_OK && put >= 0 && offset < info.size;) {
+            const size_t piece =
+                static_cast<size_t>(std::min<off_t>(info.size - offset, memory.Size()));
+            const ssize_t got = in.ReadAttr(name, info.type, offset, memory.Data(), piece);
+            if (got < 1) {
+                // The value ends before its size: it is not copied in part.
+                read = got < 0 ? static_cast<status_t>(got) : B_BAD_DATA;
+                if (offset > 0)
+                    out.RemoveAttr(name);
                 break;
             }
-            continue;
-        }
-        for (off_t offset = 0; offset < info.size;) {
-            const ssize_t got = in.ReadAttr(name, info.type, offset, memory.Data(), memory.Size());
-            if (got < 1)
-                break;
-            const ssize_t put =
-                out.WriteAttr(name, info.type, offset, memory.Data(), static_cast<size_t>(got));
-            if (put < 0) {
-                status = static_cast<status_t>(put);
-                break;
-            }
+            put = out.WriteAttr(name, info.type, offset, memory.Data(), static_cast<size_t>(got));
             offset += got;
         }
-        if (status != B_OK)
+        if (put == B_NOT_SUPPORTED && lost != nullptr) {
+            // A target volume without attributes keeps none of the rest.
+            lost->NotSupported();
             break;
+        }
+        if (put < 0) {
+            result = static_cast<status_t>(put);
+            break;
+        }
+        if (read != B_OK) {
+            if (lost == nullptr) {
+                result = read;
+                break;
+            }
+            lost->Unreadable(name, read);
+        }
     }
     in.Unlock();
-    return status == B_ENTRY_NOT_FOUND ? B_OK : status;
+    if (result == B_OK && listed != B_OK && listed != B_ENTRY_NOT_FOUND) {
+        if (lost == nullptr)
+            result = listed;
+        else if (listed != B_NOT_SUPPORTED) // a source volume without attributes loses none
+            lost->Unlisted(listed);
+    }
+    return result;
 }
 
 status_t CopyFile(const entry_ref& source, const entry_ref& target, KFeedBack* feedback,
-                  void* buffer, size_t size, bool create_indices, bool preflight) {
+                  void* buffer, size_t size, bool create_indices, bool preflight,
+                  KAttributeLoss* lost) {
+    KAttributeLoss loss(source, target);
     if (source.device < 0 || target.device < 0 || !BPrivate::is_valid_leaf_name(target.name))
         return B_BAD_VALUE;
     if (buffer != nullptr && size == 0)
@@ -220,7 +247,9 @@ status_t CopyFile(const entry_ref& source, const entry_ref& target, KFeedBack* f
         const off_t blocks = preflight_file_size(source, targetInfo);
         if (blocks < 0)
             return static_cast<status_t>(blocks);
-        if (targetInfo.free_blocks - kReservedBlocks < blocks)
+        // A volume that counts no blocks at all (a RAM file system, some
+        // network ones) tells nothing of its room; its writes will.
+        if (targetInfo.total_blocks > 0 && targetInfo.free_blocks - kReservedBlocks < blocks)
             return B_DEVICE_FULL;
     }
 
@@ -264,8 +293,8 @@ status_t CopyFile(const entry_ref& source, const entry_ref& target, KFeedBack* f
     if (!isLink) {
         if ((status = copy_data(source, tempRef, feedback, buffer, size)) != B_OK)
             return status;
-        if ((status = copy_attributes(source, tempRef, buffer, size, create_indices)) != B_OK &&
-            status != B_NOT_SUPPORTED)
+        if ((status = copy_attributes(source, tempRef, buffer, size, create_indices, &loss)) !=
+            B_OK)
             return status;
         struct stat st {};
         if (sourceEntry.GetStat(&st) == B_OK) {
@@ -279,5 +308,9 @@ status_t CopyFile(const entry_ref& source, const entry_ref& target, KFeedBack* f
     if ((status = made.Rename(target.name, true)) != B_OK)
         return status;
     temporary.Disarm();
+    if (!loss.Empty() && feedback != nullptr)
+        feedback->AttributesLost(loss);
+    if (lost != nullptr)
+        *lost = loss;
     return B_OK;
 }

@@ -60,6 +60,10 @@ int32 KActionRecursiveCopy::CountFailed() const {
     return fControl->CountFailed();
 }
 
+std::vector<KAttributeLoss> KActionRecursiveCopy::AttributeLosses() const {
+    return fControl->AttributeLosses();
+}
+
 status_t KActionRecursiveCopy::SetTo(entry_ref* source, entry_ref* target) {
     if (source == nullptr || target == nullptr)
         return B_BAD_VALUE;

@@ -1,6 +1,7 @@
 #include "KActualEntry.h"
 
 #include <CopyFile.h>
+#include <FileIO.h>
 #include <KContents.h>
 #include <KDataAccess.h>
 #include <KEncapsuledEntry.h>
@@ -272,18 +273,11 @@ status_t KActualEntry::AddAttr(BNode* node, const char* name, BMessage* out, boo
     status_t status = node->GetAttrInfo(name, &info);
     if (status != B_OK)
         return status;
-    if (info.size < 0)
-        return B_BAD_DATA;
     std::vector<char> buffer;
-    try {
-        buffer.resize(static_cast<size_t>(info.size));
-    } catch (const std::bad_alloc&) {
-        return B_NO_MEMORY;
-    }
-    ssize_t read = node->ReadAttr(name, info.type, 0, buffer.data(), buffer.size());
-    if (read < 0)
-        return static_cast<status_t>(read);
-    return out->AddData(name, info.type, buffer.data(), read, fixedSize);
+    if ((status = read_attribute(*node, name, info, &buffer)) != B_OK)
+        return status;
+    return out->AddData(name, info.type, buffer.data(), static_cast<ssize_t>(buffer.size()),
+                        fixedSize);
 }
 
 status_t KActualEntry::ReadAttr(const char* name, BMessage* out) {

@@ -2,6 +2,7 @@
 
 #include <Directory.h>
 #include <Entry.h>
+#include <FileIO.h>
 #include <KActualReader.h>
 #include <KBuffer.h>
 #include <KPureEntry.h>
@@ -78,6 +79,7 @@ status_t KActualWriter::Open(off_t /*position*/) {
     fLinkText.clear();
 
     const entry_ref* ref = Ref();
+    fLoss.Reset(Dual() != nullptr ? *Dual()->Ref() : entry_ref(), *ref);
     if (ref->device < 0 || !BPrivate::is_valid_leaf_name(ref->name))
         return B_BAD_VALUE;
     std::string path;
@@ -267,26 +269,34 @@ status_t KActualWriter::Discard() {
 }
 
 status_t KActualWriter::CopyLocalAttributes(BNode* source) {
-    // Node to node: no message in between, and empty values survive.
+    // Node to node: no message in between, and empty values survive. An
+    // attribute that cannot be read is noted and passed over; only a failing
+    // target (a full disk) fails the copy.
     BNode& node = *source;
     node.RewindAttrs();
     std::vector<char> data;
     char name[B_ATTR_NAME_LENGTH];
-    while (node.GetNextAttrName(name) == B_OK) {
+    status_t listed;
+    while ((listed = node.GetNextAttrName(name)) == B_OK) {
         attr_info info{};
-        if (node.GetAttrInfo(name, &info) != B_OK || info.size < 0)
+        status_t status = node.GetAttrInfo(name, &info);
+        if (status == B_OK)
+            status = read_attribute(node, name, info, &data);
+        if (status != B_OK) {
+            fLoss.Unreadable(name, status);
             continue;
-        data.resize(static_cast<size_t>(info.size));
-        const ssize_t got = node.ReadAttr(name, info.type, 0, data.data(), data.size());
-        if (got < 0)
-            continue; // went away since the listing
-        const ssize_t written =
-            fFile.WriteAttr(name, info.type, 0, data.data(), static_cast<size_t>(got));
-        if (written == B_NOT_SUPPORTED)
+        }
+        const ssize_t written = fFile.WriteAttr(name, info.type, 0, data.data(), data.size());
+        if (written == B_NOT_SUPPORTED) {
+            fLoss.NotSupported();
             return B_OK;
+        }
         if (written < 0)
             return static_cast<status_t>(written);
     }
+    // A source volume without attributes has none to lose.
+    if (listed != B_ENTRY_NOT_FOUND && listed != B_NOT_SUPPORTED)
+        fLoss.Unlisted(listed);
     return B_OK;
 }
 
@@ -311,15 +321,24 @@ status_t KActualWriter::CopyAttributes() {
          ++index) {
         const void* data = nullptr;
         ssize_t size = 0;
-        if (attributes.FindData(name, type, 0, &data, &size) != B_OK)
+        if (const status_t status = attributes.FindData(name, type, 0, &data, &size);
+            status != B_OK) {
+            fLoss.Unreadable(name, status);
             continue;
+        }
         const ssize_t written = fFile.WriteAttr(name, type, 0, data, static_cast<size_t>(size));
         // A target volume without attributes still gets the data; any other
         // failure (a full disk) fails the copy.
-        if (written == B_NOT_SUPPORTED)
+        if (written == B_NOT_SUPPORTED) {
+            fLoss.NotSupported();
             return B_OK;
+        }
         if (written < 0)
             return static_cast<status_t>(written);
     }
     return B_OK;
+}
+
+const KAttributeLoss* KActualWriter::AttributeLoss() const {
+    return fLoss.Empty() ? nullptr : &fLoss;
 }

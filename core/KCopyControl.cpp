@@ -1,6 +1,7 @@
 #include <KCopyControl.h>
 
 #include <Entry.h>
+#include <Errors.h>
 #include <KBuffer.h>
 #include <KDataAccess.h>
 #include <KThread.h>
@@ -165,13 +166,39 @@ status_t KCopyControl::Negotiate(KDataAccess* reader, KDataAccess* writer) {
     }
 }
 
+std::vector<KAttributeLoss> KCopyControl::AttributeLosses() const {
+    std::lock_guard guard(fLossLock);
+    return fLosses;
+}
+
+status_t KCopyControl::CheckWithCause(status_t status, const char* text) {
+    const std::string full = std::string(text) + ": " + strerror_status(status);
+    return Check(status, full.c_str());
+}
+
+status_t KCopyControl::Accept(KDataAccess* side, const char* text) {
+    const status_t status = side->Accept();
+    return status < B_OK ? CheckWithCause(status, text) : Check(status, text);
+}
+
+void KCopyControl::NoteLoss(const KDataAccess* writer) {
+    const KAttributeLoss* loss = writer->AttributeLoss();
+    if (loss == nullptr || loss->Empty())
+        return;
+    {
+        std::lock_guard guard(fLossLock);
+        fLosses.push_back(*loss);
+    }
+    fFeedBack.AttributesLost(*loss);
+}
+
 status_t KCopyControl::OpenSide(KDataAccess* side, const char* text) {
     for (;;) {
         const status_t status = side->Open(-1);
         if (status != B_TIMED_OUT)
-            return status < B_OK ? Check(status, text) : B_OK;
+            return status < B_OK ? CheckWithCause(status, text) : B_OK;
         if (!OnThread())
-            return Check(status, text);
+            return CheckWithCause(status, text);
         if (Check(B_OK, "") != B_OK)
             return B_CANCELED;
         Sleep(kOpenRetryDelay);
@@ -206,9 +233,9 @@ status_t KCopyControl::MoveData(KDataAccess* reader, KDataAccess* writer, KBuffe
     if (status == B_OK)
         status = OpenSide(second, secondText);
     if (status == B_OK)
-        status = Check(reader->Accept(), "cannot access source file");
+        status = Accept(reader, "cannot access source file");
     if (status == B_OK)
-        status = Check(writer->Accept(), "cannot access target file");
+        status = Accept(writer, "cannot access target file");
     if (status != B_OK) {
         status = Fail(status);
         SetSides(nullptr, nullptr);
@@ -228,7 +255,7 @@ status_t KCopyControl::MoveData(KDataAccess* reader, KDataAccess* writer, KBuffe
             if (moved == 0)
                 break;
             if (moved < 0) {
-                Check(moved, "error writing to target file");
+                CheckWithCause(moved, "error writing to target file");
                 status = Fail(moved);
                 SetSides(nullptr, nullptr);
                 return status;
@@ -244,7 +271,7 @@ status_t KCopyControl::MoveData(KDataAccess* reader, KDataAccess* writer, KBuffe
         if (got == 0)
             break;
         if (got < 0) {
-            Check(got, "error reading from source file");
+            CheckWithCause(got, "error reading from source file");
             status = Fail(got);
             SetSides(nullptr, nullptr);
             return status;
@@ -256,7 +283,7 @@ status_t KCopyControl::MoveData(KDataAccess* reader, KDataAccess* writer, KBuffe
             const int32 put = writer->Exchange(buffer);
             if (put <= 0) {
                 const status_t error = put < 0 ? put : B_IO_ERROR;
-                Check(error, "error writing to target file");
+                CheckWithCause(error, "error writing to target file");
                 status = Fail(error);
                 SetSides(nullptr, nullptr);
                 return status;
@@ -272,8 +299,10 @@ status_t KCopyControl::MoveData(KDataAccess* reader, KDataAccess* writer, KBuffe
     reader->Close();
     status = writer->Close();
     if (status < B_OK) {
-        Check(status, "error writing to target file");
+        CheckWithCause(status, "error writing to target file");
         status = Fail(status);
+    } else {
+        NoteLoss(writer);
     }
     SetSides(nullptr, nullptr);
     return status;

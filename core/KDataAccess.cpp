@@ -48,6 +48,10 @@ status_t KDataAccess::Abort() {
     return Close();
 }
 
+const KAttributeLoss* KDataAccess::AttributeLoss() const {
+    return nullptr;
+}
+
 status_t KDataAccess::Init(KDataAccess* other) {
     fOther = other;
     if (other != nullptr && other->Check(K_ACCESS_EITHER) && !Check(K_ACCESS_EITHER) &&

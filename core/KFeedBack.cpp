@@ -1,5 +1,6 @@
 #include <KFeedBack.h>
 
+#include <KAttributeLoss.h>
 #include <Message.h>
 
 KFeedBack::KFeedBack() = default;
@@ -63,5 +64,13 @@ status_t KFeedBack::AddJobs(int32 count) const {
 
 status_t KFeedBack::JobDone() const {
     BMessage message = Report(K_FEEDBACK_JOB_DONE);
+    return Send(&message);
+}
+
+status_t KFeedBack::AttributesLost(const KAttributeLoss& loss) const {
+    BMessage message = Report(K_FEEDBACK_ATTRIBUTES_LOST);
+    message.AddRef("source", &loss.Source());
+    message.AddRef("target", &loss.Target());
+    message.AddString("info", loss.Reason().c_str());
     return Send(&message);
 }

@@ -1,5 +1,6 @@
 #include <KFeedBackParser.h>
 
+#include <EntryRef.h>
 #include <KFeedBack.h>
 #include <Message.h>
 
@@ -32,6 +33,7 @@ void KFeedBackParser::AddJobs(int32) {}
 void KFeedBackParser::PrepareJob(const char*, int64) {}
 void KFeedBackParser::JobProgress(int64) {}
 void KFeedBackParser::JobDone() {}
+void KFeedBackParser::AttributesLost(const entry_ref*, const entry_ref*, const char*) {}
 
 bool KFeedBackParser::ParseFeedBackMessage(BMessage* message) {
     if (message == nullptr || message->what != K_FEEDBACK)
@@ -58,6 +60,15 @@ bool KFeedBackParser::ParseFeedBackMessage(BMessage* message) {
     case K_FEEDBACK_JOB_DONE:
         JobDone();
         return true;
+    case K_FEEDBACK_ATTRIBUTES_LOST: {
+        entry_ref source;
+        entry_ref target;
+        const bool hasSource = message->FindRef("source", &source) == B_OK;
+        const bool hasTarget = message->FindRef("target", &target) == B_OK;
+        AttributesLost(hasSource ? &source : nullptr, hasTarget ? &target : nullptr,
+                       StringOrNull(message, "info"));
+        return true;
+    }
     default:
         return false;
     }

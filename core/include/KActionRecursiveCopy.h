@@ -13,10 +13,13 @@
 // or asks it to quit. No copy destroys data: a target file is written under a temporary name and
 // renamed only when complete, copies of an entry onto itself or of a folder into itself are
 // refused, and a file that fails leaves nothing behind. Every job-done carries the count of failed
-// files so far in the int32 field "failed_count".
+// files so far in the int32 field "failed_count"; a file copied without some
+// of its attributes is reported before its job-done and kept in
+// AttributeLosses.
 #pragma once
 
 #include <EntryRef.h>
+#include <KAttributeLoss.h>
 #include <KContents.h>
 #include <KFeedBack.h>
 #include <KThread.h>
@@ -65,6 +68,10 @@ public:
     int32 Mode() const { return fMode; }
     int32 CountPending() const;
     int32 CountFailed() const;
+    // The files copied so far without some of their source's attributes,
+    // each with the reason; from any thread. A move asks before it removes
+    // such a file's source.
+    std::vector<KAttributeLoss> AttributeLosses() const;
 
 protected:
     status_t Check(status_t status, const char* text);

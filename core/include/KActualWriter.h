@@ -8,11 +8,14 @@
 // name taken only while the copy ran is not replaced. Abort, or any failure,
 // removes the temporary file, so an existing file of that name is replaced
 // only by a whole copy. A local source's attributes are copied at Open,
-// through its open descriptor. The writer holds no entry.
+// through its open descriptor; one that cannot be read, or a target volume
+// that keeps none, does not fail the copy but is told by AttributeLoss. The
+// writer holds no entry.
 #pragma once
 
 #include <Entry.h>
 #include <File.h>
+#include <KAttributeLoss.h>
 #include <KDataAccess.h>
 
 #include <string>
@@ -39,6 +42,7 @@ public:
     status_t Close() override;
     // Closes and removes the temporary file; the target name is untouched.
     status_t Abort() override;
+    const KAttributeLoss* AttributeLoss() const override;
 
     int64 Written() const { return fWritten; }
     // The temporary file's full path while a copy is open, else empty.
@@ -60,4 +64,5 @@ private:
     std::string fTempPath;
     std::string fLinkText; // the link to make, when the source is a link
     bool fMakeLink = false;
+    KAttributeLoss fLoss; // of the copy since Open
 };

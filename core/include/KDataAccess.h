@@ -13,6 +13,7 @@
 
 #include <sys/types.h>
 
+class KAttributeLoss;
 class KBuffer;
 class KPureEntry;
 
@@ -55,6 +56,10 @@ public:
     virtual status_t Close() = 0;
     // The copy was stopped or failed; the base closes.
     virtual status_t Abort();
+    // A writer, after a successful Close: the source's attributes that the
+    // copy does not carry, and why (owned by this side); NULL when it carries
+    // them all or the side has none to carry, the base's answer.
+    virtual const KAttributeLoss* AttributeLoss() const;
 
     entry_ref* Ref() { return &fRef; }
     int32 Flags() const { return fFlags; }

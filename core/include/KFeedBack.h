@@ -10,6 +10,7 @@
 #include <SupportDefs.h>
 
 class BHandler;
+class KAttributeLoss;
 
 // The message of every report; its int32 "action" is one of the values below.
 enum : uint32 { K_FEEDBACK = 'kFbk' };
@@ -23,6 +24,10 @@ enum : int32 {
     K_FEEDBACK_ADD_JOBS = 32,    // int32 "job_count"
     K_FEEDBACK_JOB_DONE = 64,    // no field
     K_FEEDBACK_CONNECTION = 128, // int32 "value": FTP connection state, 0 connected
+    // The current job's file was copied without some of its source's
+    // attributes: ref "source", ref "target", string "info" (why). Sent before
+    // the job's job-done.
+    K_FEEDBACK_ATTRIBUTES_LOST = 256,
 };
 
 class KFeedBack : public BMessenger {
@@ -40,6 +45,7 @@ public:
     status_t PrepareJob(const char* name, int64 size) const;
     status_t AddJobs(int32 count) const;
     status_t JobDone() const;
+    status_t AttributesLost(const KAttributeLoss& loss) const;
 
 private:
     status_t Send(BMessage* message) const;

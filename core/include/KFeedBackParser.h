@@ -1,4 +1,4 @@
-// KFeedBackParser: the receiving side of K_FEEDBACK reports, as seven hooks.
+// KFeedBackParser: the receiving side of K_FEEDBACK reports, as hooks.
 //
 // A window mixes it in and calls ParseFeedBackMessage first in its
 // MessageReceived; a missing field reaches the hook as NULL or 0.
@@ -7,6 +7,7 @@
 #include <SupportDefs.h>
 
 class BMessage;
+struct entry_ref;
 
 class KFeedBackParser {
 public:
@@ -19,6 +20,10 @@ public:
     virtual void PrepareJob(const char* name, int64 size);
     virtual void JobProgress(int64 bytes);
     virtual void JobDone();
+    // A file was copied without some of its source's attributes; reason says
+    // which and why.
+    virtual void AttributesLost(const entry_ref* source, const entry_ref* target,
+                                const char* reason);
 
     // True when the message was a K_FEEDBACK of one known action and its hook
     // ran; false (no hook) otherwise.

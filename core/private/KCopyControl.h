@@ -7,17 +7,24 @@
 // aborts both sides, which removes a partial target, sends its job-done and
 // unwinds by returning B_CANCELED from every level. A file that cannot be
 // opened, read or written is counted as failed; every job-done carries the
-// count so far in "failed_count", so the last one is the copy's total.
+// count so far in "failed_count", so the last one is the copy's total. An
+// error names the failure's cause after its text ("cannot open target file:
+// No space left on device"). A file copied without some of its source's
+// attributes is kept in a list and reported (K_FEEDBACK_ATTRIBUTES_LOST)
+// before its job-done.
 #pragma once
 
 #include <EntryRef.h>
+#include <KAttributeLoss.h>
 #include <KFeedBack.h>
 #include <SupportDefs.h>
 
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
+#include <vector>
 
 class KBuffer;
 class KDataAccess;
@@ -59,6 +66,9 @@ public:
     bool Stopping() const { return fStopping.load(); }
     int32 CountFailed() const { return fFailed.load(); }
     void CountFailure() { fFailed.fetch_add(1); }
+    // The files copied so far without some of their attributes, in copy
+    // order; from any thread.
+    std::vector<KAttributeLoss> AttributeLosses() const;
 
     // The sides that a stop aborts (borrowed; NULL for none).
     void SetSides(KDataAccess* reader, KDataAccess* writer);
@@ -95,10 +105,16 @@ public:
 private:
     bool OnThread() const;
     status_t OpenSide(KDataAccess* side, const char* text);
+    // The side's second handshake, checked.
+    status_t Accept(KDataAccess* side, const char* text);
     status_t StopNow();
     // Sleeps in short steps so that a request ends the sleep early.
     void Sleep(bigtime_t delay);
     status_t Fail(status_t status);
+    // Checks a failed status with its cause after text.
+    status_t CheckWithCause(status_t status, const char* text);
+    // Keeps and reports what the writer's copy lost.
+    void NoteLoss(const KDataAccess* writer);
 
     KThread* fThread; // owns this control
     KFeedBack fFeedBack;
@@ -109,4 +125,6 @@ private:
     KDataAccess* fReader = nullptr; // borrowed
     KDataAccess* fWriter = nullptr; // borrowed
     std::map<device_t, std::unique_ptr<KVFS_FileHandler>> fLocalHandlers;
+    mutable std::mutex fLossLock; // guards fLosses
+    std::vector<KAttributeLoss> fLosses;
 };

@@ -53,6 +53,16 @@ void FeedbackRecorder::MessageReceived(BMessage* message) {
     case K_FEEDBACK_JOB_DONE:
         report.value = message->GetInt32("failed_count", -1);
         break;
+    case K_FEEDBACK_ATTRIBUTES_LOST: {
+        report.text = message->GetString("info", "");
+        entry_ref source;
+        entry_ref target;
+        if (message->FindRef("source", &source) == B_OK && source.name != nullptr)
+            report.source = source.name;
+        if (message->FindRef("target", &target) == B_OK && target.name != nullptr)
+            report.name = target.name;
+        break;
+    }
     default:
         break;
     }

@@ -31,9 +31,10 @@ bool WaitUntil(const std::function<bool()>& done, bigtime_t timeout = kTimeout);
 // One recorded report.
 struct Report {
     int32 action = 0;
-    std::string text; // "info" of errors
-    int64 value = 0;  // offset, size, job count or failure count
-    std::string name; // name of a prepared job
+    std::string text;   // "info" of errors and of lost attributes
+    int64 value = 0;    // offset, size, job count or failure count
+    std::string name;   // name of a prepared job; target name of lost attributes
+    std::string source; // source name of lost attributes
 };
 
 // The window side of a copy: records every K_FEEDBACK and, on an error,

@@ -251,7 +251,9 @@ TEST_F(ScriptedCopy, AFailedReadRemovesThePartialCopyAndKeepsTheOldFile) {
     RunToEnd(*copy);
     ASSERT_TRUE(WaitUntil([&] { return recorder->Count(K_FEEDBACK_JOB_DONE) == 1; }));
 
-    EXPECT_EQ(recorder->Errors(), (std::vector<std::string>{"error reading from source file"}));
+    // The error names its cause.
+    EXPECT_EQ(recorder->Errors(),
+              (std::vector<std::string>{"error reading from source file: I/O error"}));
     EXPECT_EQ(recorder->LastFailedCount(), 1);
     EXPECT_EQ(ReadFile(scratch / "file"), "old and precious");
     EXPECT_EQ(ListFolder(scratch.Path()), (std::vector<std::string>{"file"}));
@@ -360,7 +362,9 @@ TEST_P(ScriptedWrite, ShortWritesContinueAndEmptyOnesFail) {
     RunToEnd(*copy);
     ASSERT_TRUE(WaitUntil([&] { return recorder->Count(K_FEEDBACK_JOB_DONE) == 1; }));
     if (row.fails) {
-        EXPECT_EQ(recorder->Errors(), (std::vector<std::string>{"error writing to target file"}));
+        // A write that moves nothing is an I/O error.
+        EXPECT_EQ(recorder->Errors(),
+                  (std::vector<std::string>{"error writing to target file: I/O error"}));
         EXPECT_EQ(recorder->LastFailedCount(), 1);
         EXPECT_GE(writerLog->aborts.load(), 1);
     } else {

@@ -1,6 +1,7 @@
 // Progress reports: what each sender puts in its message, how the parser
 // decodes every action (missing fields included), and a real round trip
 // through a looper.
+#include <KAttributeLoss.h>
 #include <KFeedBack.h>
 #include <KFeedBackParser.h>
 
@@ -31,10 +32,18 @@ public:
     }
     void JobProgress(int64 bytes) override { calls.push_back("progress " + std::to_string(bytes)); }
     void JobDone() override { calls.push_back("done"); }
+    void AttributesLost(const entry_ref* source, const entry_ref* target,
+                        const char* reason) override {
+        calls.push_back(std::string("lost ") + NameOf(source) + " " + NameOf(target) + " " +
+                        (reason ? reason : "NULL"));
+    }
 
     std::vector<std::string> calls;
 
 private:
+    static const char* NameOf(const entry_ref* ref) {
+        return ref == nullptr ? "NULL" : ref->name != nullptr ? ref->name : "unnamed";
+    }
     void Add(const char* hook, const char* text) {
         calls.push_back(std::string(hook) + " " + (text ? text : "NULL"));
     }
@@ -85,6 +94,18 @@ TEST(FeedbackTest, ParserDecodesEachActionOrRefuses) {
          with(Feedback(K_FEEDBACK_ADD_JOBS), [](BMessage& m) { m.AddInt32("job_count", 12); }),
          true, "jobs 12"},
         {"job done", Feedback(K_FEEDBACK_JOB_DONE), true, "done"},
+        {"attributes lost",
+         with(Feedback(K_FEEDBACK_ATTRIBUTES_LOST),
+              [](BMessage& m) {
+                  const entry_ref source(3, 10, "photo.jpg");
+                  const entry_ref target(4, 20, "copy.jpg");
+                  m.AddRef("source", &source);
+                  m.AddRef("target", &target);
+                  m.AddString("info", "the target volume keeps no attributes");
+              }),
+         true, "lost photo.jpg copy.jpg the target volume keeps no attributes"},
+        {"attributes lost without fields", Feedback(K_FEEDBACK_ATTRIBUTES_LOST), true,
+         "lost NULL NULL NULL"},
         {"no action", BMessage(K_FEEDBACK), false, nullptr},
         {"connection state", Feedback(K_FEEDBACK_CONNECTION), false, nullptr},
         {"two bits at once", Feedback(K_FEEDBACK_INFO | K_FEEDBACK_LOG), false, nullptr},
@@ -141,6 +162,7 @@ TEST(FeedbackTest, SenderAimedNowhereFailsEverySend) {
     EXPECT_NE(nowhere.PrepareJob("x", 1), B_OK);
     EXPECT_NE(nowhere.AddJobs(1), B_OK);
     EXPECT_NE(nowhere.JobDone(), B_OK);
+    EXPECT_NE(nowhere.AttributesLost(KAttributeLoss()), B_OK);
 }
 
 TEST(FeedbackTest, ReportsReachAWindowInOrder) {
@@ -158,8 +180,11 @@ TEST(FeedbackTest, ReportsReachAWindowInOrder) {
     ASSERT_EQ(copy.SendInfo("copying"), B_OK);
     ASSERT_EQ(copy.SendLog("STOR a.txt"), B_OK);
     ASSERT_EQ(copy.SendError("disk full"), B_OK);
+    KAttributeLoss loss(entry_ref(3, 10, "a.txt"), entry_ref(4, 20, "b.txt"));
+    loss.NotSupported();
+    ASSERT_EQ(copy.AttributesLost(loss), B_OK);
 
-    for (int i = 0; i < 8; i++) {
+    for (int i = 0; i < 9; i++) {
         auto message = window->Next();
         ASSERT_NE(message, nullptr) << "report " << i << " never arrived";
         EXPECT_EQ(message->what, static_cast<uint32>(K_FEEDBACK));
@@ -173,6 +198,7 @@ TEST(FeedbackTest, ReportsReachAWindowInOrder) {
         "info copying",
         "log STOR a.txt",
         "error disk full",
+        "lost a.txt b.txt the target volume keeps no attributes",
     };
     // The parser ran on the looper's thread before each copy was recorded.
     EXPECT_EQ(parser.calls, expected);
