@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Utf8Testing.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -38,6 +40,9 @@ using namespace browser_test;
 using namespace BPrivate::headless;
 
 namespace {
+
+using testing_utf8::IsValidUtf8;
+using testing_utf8::Repeated;
 
 class BrowserNavigationTest : public SampleFolderTest {};
 
@@ -172,33 +177,6 @@ TEST_F(BrowserNavigationTest, AMissingFolderIsReported) {
         EXPECT_NE(std::string(window->LastFailure()).find("nowhere"), std::string::npos);
         EXPECT_EQ(window->CurrentFolder(), fFolder.Ref());
     });
-}
-
-// True for well-formed UTF-8 (no stray continuation or cut sequence).
-bool IsValidUtf8(const std::string& text) {
-    for (size_t i = 0; i < text.size();) {
-        const uchar lead = static_cast<uchar>(text[i]);
-        const size_t length = lead < 0x80    ? 1
-                              : lead >= 0xF0 ? 4
-                              : lead >= 0xE0 ? 3
-                              : lead >= 0xC0 ? 2
-                                             : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (size_t k = 1; k < length; k++) {
-            if ((static_cast<uchar>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
-std::string Repeated(const std::string& piece, size_t count) {
-    std::string text;
-    for (size_t i = 0; i < count; i++)
-        text += piece;
-    return text;
 }
 
 // A failure about a long name keeps its reason: the name is shortened in

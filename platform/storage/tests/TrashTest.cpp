@@ -4,6 +4,7 @@
 #include "AttributeStore.h"
 #include "StorageScratchFixture.h"
 #include "TrashPlaces.h"
+#include "Utf8Testing.h"
 
 #include <Directory.h>
 #include <Entry.h>
@@ -19,6 +20,9 @@
 #include <unistd.h>
 
 namespace {
+
+using testing_utf8::IsValidUtf8;
+using testing_utf8::Repeated;
 
 using BPrivate::FSEmptyTrash;
 using BPrivate::FSGetTrashDir;
@@ -111,32 +115,6 @@ TEST_F(Trash, ATakenNameAnswersFileExistsSoCallersCanRetry) {
     std::filesystem::copy_file(Info("name"), Info("stale"));
     BEntry stale(At("stale").c_str());
     EXPECT_EQ(stale.MoveTo(&trash), B_FILE_EXISTS);
-}
-
-std::string Repeated(const std::string& piece, size_t count) {
-    std::string text;
-    for (size_t i = 0; i < count; i++)
-        text += piece;
-    return text;
-}
-
-bool IsValidUtf8(const std::string& text) {
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80    ? 1
-                              : lead >= 0xF0 ? 4
-                              : lead >= 0xE0 ? 3
-                              : lead >= 0xC0 ? 2
-                                             : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (size_t k = 1; k < length; k++) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        }
-        i += length;
-    }
-    return true;
 }
 
 // A name whose record "NAME.trashinfo" would pass 255 bytes is trashed like
