@@ -9,6 +9,8 @@
 #include <OS.h>
 #include <Path.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -115,6 +117,10 @@ void StandardPrefs::KeepDamagedFile(const BEntry& entry) {
     BFile original(&entry, B_READ_ONLY);
     if (status == B_OK)
         status = original.InitCheck();
+    // Only a regular file has contents to keep: a pipe would never end.
+    struct stat st;
+    if (status == B_OK && (status = original.GetStat(&st)) == B_OK && !S_ISREG(st.st_mode))
+        status = B_BAD_TYPE;
     char buffer[64 * 1024];
     while (status == B_OK) {
         const ssize_t got = original.Read(buffer, sizeof(buffer));

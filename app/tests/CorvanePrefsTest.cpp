@@ -194,6 +194,19 @@ TEST_F(CorvanePrefsTest, TheFirstDamagedFileIsKeptAndStderrSaysWhere) {
         ASSERT_EQ(prefs.Save(), B_OK);
         EXPECT_EQ(ReadBytes(damaged), "first damage");
     }
+    // A pipe in the file's place has nothing to keep and never blocks.
+    std::filesystem::remove(damaged);
+    RemoveFile();
+    ASSERT_EQ(mkfifo(FilePath().c_str(), 0600), 0);
+    {
+        testing::internal::CaptureStderr();
+        KCorvanePrefs prefs;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("no copy could be kept"), std::string::npos) << said;
+        EXPECT_FALSE(std::filesystem::exists(damaged));
+    }
+    RemoveFile();
+    ASSERT_EQ(KCorvanePrefs().Save(), B_OK);
     // A file that loads, or none at all, is no damage.
     for (bool present : {true, false}) {
         std::filesystem::remove(damaged);
