@@ -102,9 +102,35 @@ void MyApplication::MessageReceived(BMessage* message) {
 }
 
 void MyApplication::Quit() {
-    main_prefs->Save();
+    SaveSettings();
     KMainTeam::Stop(true);
     KApp::Quit();
+}
+
+status_t MyApplication::SaveSettings() {
+    const status_t status = main_prefs->Save();
+    if (status == B_OK)
+        return status;
+    // Named even when the folder cannot be made: the user has to mend it.
+    BPath path;
+    const char* where = find_directory(B_USER_SETTINGS_DIRECTORY, &path, false) == B_OK &&
+                                path.Append(main_prefs->LeafName()) == B_OK
+                            ? path.Path()
+                            : main_prefs->LeafName();
+    // -1: the settings folder itself could not be had.
+    const char* reason =
+        status == B_ERROR ? "the settings folder cannot be used" : strerror_status(status);
+    const std::string text = std::string("Cannot save the settings in \"") + where +
+                             "\": " + reason + ". The changes made in this session are lost.";
+    fprintf(stderr, "corvane: %s\n", text.c_str());
+    // Only a browser window still up means someone is there to read it; at
+    // a normal quit the windows are gone and standard error has it.
+    if (my_app_count_windows.load() > 0) {
+        BAlert* alert =
+            new BAlert("error", text.c_str(), "OK", NULL, NULL, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+        alert->Go();
+    }
+    return status;
 }
 
 bool MyApplication::QuitRequested() {

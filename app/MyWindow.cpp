@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "CorvanePrefs.h"
 #include "DualPaneView.h"
@@ -93,7 +95,6 @@ MyWindow::MyWindow(const char* title, BEntry* folder, int32)
     : KAppWindow(BRect(100, 100, 500, 500), title), fInfo(NULL), fPanes(NULL), fPaneMenu(NULL),
       fSplit(NULL), fParentsMenu(NULL), fViewMenu(NULL), fAddOnsMenu(NULL), fRoutingEdit(false),
       fQuitSeen(false) {
-    fLastFailure[0] = '\0';
     sOpenWindows.fetch_add(1);
     Lock();
     BRect frame;
@@ -347,7 +348,7 @@ status_t MyWindow::SetDirectory(KPureEntry* entry, bool force) {
     // A folder that is not there is refused here, so the window stays on
     // the folder it shows instead of listing nothing.
     if (!entry->Exists()) {
-        ReportFailure(entry->Path() != NULL ? entry->Path() : "Cannot open the folder",
+        ReportFailure(entry->Path() != NULL ? ShownName(entry->Path()) : "Cannot open the folder",
                       B_ENTRY_NOT_FOUND);
         return B_ENTRY_NOT_FOUND;
     }
@@ -355,7 +356,7 @@ status_t MyWindow::SetDirectory(KPureEntry* entry, bool force) {
     SetTitle(entry->Path());
     KEntryListPane* pane = CurrentPane();
     if (pane == NULL) {
-        ReportFailure(entry->Path(), B_NO_INIT);
+        ReportFailure(ShownName(entry->Path()), B_NO_INIT);
         return B_NO_INIT;
     }
     const status_t status = pane->SetDirectory(entry, force);
@@ -369,7 +370,7 @@ status_t MyWindow::SetDirectory(KPureEntry* entry, bool force) {
         }
         ClearFailure();
     } else if (status != K_DIRECTORY_UNCHANGED) {
-        ReportFailure(entry->Path(), status);
+        ReportFailure(ShownName(entry->Path()), status);
     }
     return status;
 }
@@ -409,7 +410,7 @@ KEntryListPane* MyWindow::CurrentPane() const {
 }
 
 const char* MyWindow::LastFailure() const {
-    return fLastFailure;
+    return fLastFailure.c_str();
 }
 
 BRect MyWindow::NextCascadeFrame(BRect frame, BRect screen) {
@@ -482,7 +483,7 @@ void MyWindow::OpenRequest(BMessage* message) {
         if (running.IsValid())
             status = running.SendMessage(&refs, static_cast<BHandler*>(NULL), 0);
         if (status != B_OK)
-            ReportFailure(ref.name != NULL ? ref.name : "Open", status);
+            ReportFailure(ref.name != NULL ? ShownName(ref.name) : "Open", status);
     }
 }
 
@@ -495,7 +496,7 @@ void MyWindow::OpenFile(const entry_ref& ref) {
     const status_t status = universal_roster->Launch(K_TRACKER_SIGNATURE, &file, &team);
     const std::string name = ref.name != NULL ? ref.name : "";
     if (status != B_OK) {
-        ReportFailure(("Cannot open \"" + name + "\"").c_str(), status);
+        ReportFailure("Cannot open \"" + ShownName(name) + "\"", status);
         return;
     }
     if (team > 0 && team != current_team())
@@ -514,10 +515,8 @@ void MyWindow::OpenerEnded(BMessage* message) {
     fOpeners.erase(opener);
     if (message->FindInt32("be:exit_status", &exitStatus) != B_OK || exitStatus == 0)
         return;
-    char text[sizeof(fLastFailure)];
-    std::snprintf(text, sizeof(text), "Cannot open \"%s\": the program for it failed (status %d)",
-                  name.c_str(), static_cast<int>(exitStatus));
-    ShowFailure(text);
+    ShowFailure("Cannot open \"" + ShownName(name) + "\": the program for it failed (status " +
+                std::to_string(exitStatus) + ")");
 }
 
 void MyWindow::DispatchMessage(BMessage* message, BHandler* handler) {
@@ -547,10 +546,8 @@ void MyWindow::FolderUnreadable(BMessage* message) {
     int32 error = B_ERROR;
     if (message->FindRef("refs", &ref) != B_OK || message->FindInt32("error", &error) != B_OK)
         return;
-    char what[B_FILE_NAME_LENGTH + 32];
-    std::snprintf(what, sizeof(what), "Cannot read folder \"%s\"",
-                  ref.name != NULL ? ref.name : "");
-    ReportFailure(what, error);
+    ReportFailure("Cannot read folder \"" + ShownName(ref.name != NULL ? ref.name : "") + "\"",
+                  error);
 }
 
 void MyWindow::SetEntryRequest(BMessage* message) {
@@ -566,7 +563,7 @@ void MyWindow::SetEntryRequest(BMessage* message) {
     if (entry.Exists())
         SetDirectory(&entry, true, true);
     else
-        ReportFailure(path, B_ENTRY_NOT_FOUND);
+        ReportFailure(ShownName(path), B_ENTRY_NOT_FOUND);
 }
 
 void MyWindow::SelectPaneRequest(BMessage* message) {
@@ -742,10 +739,9 @@ void MyWindow::MoveSelectionToTrash() {
         KPureEntry* entry = holder.Entry();
         const status_t status = entry != NULL ? entry->MoveToTrash(true) : B_ENTRY_NOT_FOUND;
         if (status != B_OK) {
-            char what[B_FILE_NAME_LENGTH + 32];
-            std::snprintf(what, sizeof(what), "Cannot move \"%s\" to the trash",
-                          ref.name != NULL ? ref.name : "?");
-            ReportFailure(what, status);
+            ReportFailure("Cannot move \"" + ShownName(ref.name != NULL ? ref.name : "?") +
+                              "\" to the trash",
+                          status);
         }
     }
 }
@@ -777,21 +773,35 @@ void MyWindow::EmptyTrash() {
     tracker.SendMessage(&request, static_cast<BHandler*>(NULL), 0);
 }
 
-void MyWindow::ReportFailure(const char* what, status_t status) {
-    char text[sizeof(fLastFailure)];
-    std::snprintf(text, sizeof(text), "%s: %s", what, strerror_status(status));
-    ShowFailure(text);
+void MyWindow::ReportFailure(const std::string& what, status_t status) {
+    ShowFailure(what + ": " + strerror_status(status));
 }
 
-void MyWindow::ShowFailure(const char* text) {
-    std::snprintf(fLastFailure, sizeof(fLastFailure), "%s", text);
-    std::fprintf(stderr, "corvane: %s\n", fLastFailure);
+void MyWindow::ShowFailure(const std::string& text) {
+    fLastFailure = text;
+    std::fprintf(stderr, "corvane: %s\n", fLastFailure.c_str());
     if (fInfo != NULL)
-        fInfo->SetStatus(fLastFailure);
+        fInfo->SetStatus(fLastFailure.c_str());
+}
+
+std::string MyWindow::ShownName(const std::string& name) {
+    // Characters start at every byte that is no UTF-8 continuation byte, so
+    // a cut there never splits one (a stray byte counts as a character).
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < name.size(); i++) {
+        if ((static_cast<uchar>(name[i]) & 0xC0) != 0x80)
+            starts.push_back(i);
+    }
+    if (starts.size() <= kShownNameLength)
+        return name;
+    const size_t head = (kShownNameLength - 1) / 2;
+    const size_t tail = kShownNameLength - 1 - head;
+    return name.substr(0, starts[head]) + "\xe2\x80\xa6" + // U+2026
+           name.substr(starts[starts.size() - tail]);
 }
 
 void MyWindow::ClearFailure() {
-    fLastFailure[0] = '\0';
+    fLastFailure.clear();
     if (fInfo != NULL)
         fInfo->SetStatus("");
 }

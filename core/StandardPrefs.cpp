@@ -2,11 +2,14 @@
 
 #include <Directory.h>
 #include <Entry.h>
+#include <Errors.h>
 #include <File.h>
 #include <FileIO.h>
 #include <FindDirectory.h>
 #include <OS.h>
 #include <Path.h>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <memory>
@@ -61,27 +64,87 @@ status_t StandardPrefs::GetPrefsFile(BEntry* entry) {
 status_t StandardPrefs::Load() {
     DefaultPrefs();
     status_t result = B_ERROR;
+    bool damaged = false;
     BEntry entry;
     if (GetPrefsFile(&entry) == B_OK) {
         BFile file(&entry, B_READ_ONLY);
         off_t size = 0;
-        if (file.InitCheck() == B_OK && file.GetSize(&size) == B_OK && size > 0 &&
-            size <= kMaxPrefsFileSize) {
-            std::vector<char> bytes(static_cast<size_t>(size));
+        if (file.InitCheck() == B_OK && file.GetSize(&size) == B_OK) {
             BMessage loaded;
-            if (ReadAll(file, bytes.data(), bytes.size()) == B_OK &&
-                loaded.Unflatten(bytes.data(), bytes.size()) == B_OK) {
-                BMessage::operator=(loaded);
-                result = B_OK;
+            if (size > 0 && size <= kMaxPrefsFileSize) {
+                std::vector<char> bytes(static_cast<size_t>(size));
+                if (ReadAll(file, bytes.data(), bytes.size()) == B_OK &&
+                    loaded.Unflatten(bytes.data(), bytes.size()) == B_OK) {
+                    BMessage::operator=(loaded);
+                    result = B_OK;
+                }
             }
+            damaged = result != B_OK;
+        } else {
+            damaged = entry.Exists();
         }
     }
     if (result != B_OK) {
         MakeEmpty();
         printf("cannot load prefs - reset\n");
+        // The next save replaces the file with the defaults: what the user
+        // had is kept aside first.
+        if (damaged)
+            KeepDamagedFile(entry);
         return -1;
     }
     return AfterLoading();
+}
+
+void StandardPrefs::KeepDamagedFile(const BEntry& entry) {
+    BPath path;
+    if (entry.GetPath(&path) != B_OK)
+        return;
+    const std::string damaged = std::string(path.Path()) + ".damaged";
+    // Only the first damaged file is kept: a later one is most likely the
+    // same damage seen again, and the first is the user's last good state.
+    BFile copy(damaged.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+    status_t status = copy.InitCheck();
+    if (status == B_FILE_EXISTS) {
+        fprintf(stderr,
+                "corvane: the settings file \"%s\" is damaged; the defaults are used and an "
+                "earlier damaged copy stays in \"%s\"\n",
+                path.Path(), damaged.c_str());
+        return;
+    }
+    if (status == B_OK)
+        status = copy.SetPermissions(0600);
+    BFile original(&entry, B_READ_ONLY);
+    if (status == B_OK)
+        status = original.InitCheck();
+    // Only a regular file has contents to keep: a pipe would never end.
+    struct stat st;
+    if (status == B_OK && (status = original.GetStat(&st)) == B_OK && !S_ISREG(st.st_mode))
+        status = B_BAD_TYPE;
+    char buffer[64 * 1024];
+    while (status == B_OK) {
+        const ssize_t got = original.Read(buffer, sizeof(buffer));
+        if (got <= 0) {
+            status = got < 0 ? static_cast<status_t>(got) : B_OK;
+            break;
+        }
+        status = write_all(copy, buffer, static_cast<size_t>(got));
+    }
+    if (status == B_OK)
+        status = copy.Sync();
+    copy.Unset();
+    if (status != B_OK) {
+        BEntry(damaged.c_str()).Remove();
+        fprintf(stderr,
+                "corvane: the settings file \"%s\" is damaged; the defaults are used and no copy "
+                "could be kept (%s)\n",
+                path.Path(), strerror_status(status));
+        return;
+    }
+    fprintf(stderr,
+            "corvane: the settings file \"%s\" is damaged; the defaults are used and a copy "
+            "is kept in \"%s\"\n",
+            path.Path(), damaged.c_str());
 }
 
 status_t StandardPrefs::Save() {
@@ -96,10 +159,18 @@ status_t StandardPrefs::Save() {
     // whole until the new ones are complete on disk.
     const std::string tempName =
         std::string(".") + fName.String() + ".saving-" + std::to_string(find_thread(NULL));
-    BFile file(&folder, tempName.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+    // Made afresh, never opened through whatever already has the name (a
+    // link planted there would send the settings elsewhere); readable by the
+    // user alone before anything is written.
+    BFile file(&folder, tempName.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS);
     status_t result = file.InitCheck();
     if (result != B_OK)
         return result;
+    if ((result = file.SetPermissions(0600)) != B_OK) {
+        file.Unset();
+        BEntry(&folder, tempName.c_str()).Remove();
+        return result;
+    }
 
     MakeEmpty();
     BeforeSaving();

@@ -1,7 +1,8 @@
 // MyApplication: the browser run as a program of its own. It turns the
 // command line, references sent or dropped on it and a few commands into
 // browser windows, completes the drags the panes start (they name it as the
-// reply handler), and on quit saves the settings and stops the job team.
+// reply handler), and on quit saves the settings (a failed save is reported,
+// never passed over) and stops the job team.
 //
 // A drag reply is acted on only when it answers a drag this program made
 // (one carrying "corvane:sign"); the entries moved come from that drag,
@@ -46,6 +47,10 @@ public:
     MyWindow* OpenNewWindow(entry_ref* ref);
     // The info window is not built yet: prints so and answers NULL.
     BWindow* OpenNewScrutelWindow(entry_ref* ref);
+
+    // Saves the settings file; a failure is told on standard error, and in
+    // an alert while a browser window is up. Quit calls it.
+    status_t SaveSettings();
 
     bool IsServer() const { return fServer; }
 

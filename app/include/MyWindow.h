@@ -80,6 +80,12 @@ public:
     // Forgets the cascade, so that the next window takes the saved frame.
     static void ResetCascade();
 
+    // Names and paths in failures show at most this many characters.
+    static constexpr size_t kShownNameLength = 64;
+    // `name` as a failure shows it: a longer one keeps its start and its end
+    // with "…" between, cut on character boundaries.
+    static std::string ShownName(const std::string& name);
+
 private:
     void BuildViews();
     void BuildMenus();
@@ -109,9 +115,10 @@ private:
     // Hands an Edit command to the focus view, else to the shown pane's
     // list (which takes the focus); one the view leaves ends there.
     void RouteToFocus(BMessage* message);
-    // Tells the user, in the status line and on standard error.
-    void ReportFailure(const char* what, status_t status);
-    void ShowFailure(const char* text);
+    // Tells the user, in the status line and on standard error, whole: a
+    // name in `what` is given through ShownName, so the reason always shows.
+    void ReportFailure(const std::string& what, status_t status);
+    void ShowFailure(const std::string& text);
     void ClearFailure();
 
     entry_ref fCurrentFolder;
@@ -124,7 +131,7 @@ private:
     BMenu* fViewMenu;        // menu bar
     BMenu* fAddOnsMenu;      // menu bar (through the File menu)
     entry_ref fLastCreated;  // the last entry "New folder" made here
-    char fLastFailure[256];
+    std::string fLastFailure;
     bool fRoutingEdit; // an Edit command is with the focus view
     bool fQuitSeen;    // Quit ran once: the window is no longer counted
     // Openers started and not ended yet: their team and the file's name.

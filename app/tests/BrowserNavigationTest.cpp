@@ -4,6 +4,7 @@
 #include "BrowserWindowFixture.h"
 
 #include <Entry.h>
+#include <Errors.h>
 #include <List.h>
 #include <ListItem.h>
 #include <MenuBar.h>
@@ -15,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Utf8Testing.h"
+
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "Column.h"
@@ -36,6 +40,9 @@ using namespace browser_test;
 using namespace BPrivate::headless;
 
 namespace {
+
+using testing_utf8::IsValidUtf8;
+using testing_utf8::Repeated;
 
 class BrowserNavigationTest : public SampleFolderTest {};
 
@@ -170,6 +177,54 @@ TEST_F(BrowserNavigationTest, AMissingFolderIsReported) {
         EXPECT_NE(std::string(window->LastFailure()).find("nowhere"), std::string::npos);
         EXPECT_EQ(window->CurrentFolder(), fFolder.Ref());
     });
+}
+
+// A failure about a long name keeps its reason: the name is shortened in
+// the middle, on character boundaries, and the rest is whole.
+TEST_F(BrowserNavigationTest, AFailureAboutALongNameKeepsItsReason) {
+    const struct {
+        const char* label;
+        std::string name;
+        bool shortened;
+    } rows[] = {
+        {"short", "ghost", false},
+        {"ascii", std::string(255, 'a'), true},
+        {"two-byte", Repeated("\xc3\xa9", 127) + "x", true},
+        {"four-byte", "abc" + Repeated("\xf0\x9f\xa6\x8a", 63), true},
+    };
+    ShownBrowser window(fFolder.Path().c_str());
+    ASSERT_TRUE(window.WaitRows(kSorted));
+    const std::string reason = std::string("\": ") + strerror_status(B_PERMISSION_DENIED);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        entry_ref ref = fFolder.Ref();
+        ASSERT_EQ(ref.set_name(row.name.c_str()), B_OK);
+        BMessage unreadable(K_FOLDER_UNREADABLE);
+        unreadable.AddRef("refs", &ref);
+        unreadable.AddInt32("error", B_PERMISSION_DENIED);
+        window.Post(&unreadable);
+        window.Sync();
+        window.Locked([&] {
+            const std::string failure = window->LastFailure();
+            const std::string opening = "Cannot read folder \"";
+            ASSERT_EQ(failure.compare(0, opening.size(), opening), 0) << failure;
+            ASSERT_GE(failure.size(), opening.size() + reason.size()) << failure;
+            EXPECT_EQ(failure.substr(failure.size() - reason.size()), reason) << failure;
+            EXPECT_TRUE(IsValidUtf8(failure)) << failure;
+            const std::string shown =
+                failure.substr(opening.size(), failure.size() - opening.size() - reason.size());
+            if (!row.shortened) {
+                EXPECT_EQ(shown, row.name);
+                return;
+            }
+            const size_t mark = shown.find("\xe2\x80\xa6");
+            ASSERT_NE(mark, std::string::npos) << shown;
+            EXPECT_EQ(row.name.compare(0, mark, shown, 0, mark), 0) << shown;
+            const std::string end = shown.substr(mark + 3);
+            EXPECT_EQ(row.name.compare(row.name.size() - end.size(), end.size(), end), 0) << shown;
+            EXPECT_LT(shown.size(), row.name.size());
+        });
+    }
 }
 
 TEST_F(BrowserNavigationTest, ARefusedFolderChangesNothingAndIsReported) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "CorvanePrefs.h"
@@ -95,6 +96,30 @@ TEST_F(BrowserSettingsTest, AFileThatCannotBeWrittenShowsTheAlert) {
     }
     window.Locked([&] { EXPECT_NE(std::string(window->LastFailure()), ""); });
     std::filesystem::remove_all(path);
+}
+
+// The recent folders are saved as the user goes: when they cannot be, the
+// user hears of it once, not at every folder.
+TEST_F(BrowserSettingsTest, RecentFoldersThatCannotBeSavedAreReportedOnce) {
+    const std::string folder = std::filesystem::path(SettingsPath()).parent_path();
+    std::filesystem::remove_all(folder);
+    std::ofstream(folder) << "not a folder";
+    testing::internal::CaptureStderr();
+    {
+        ShownBrowser window(fFolder.Path().c_str());
+        BMessage show(K_SET_ENTRY);
+        show.AddString("path", fFolder.Path().c_str());
+        window.Post(&show);
+        window.Sync();
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::filesystem::remove(folder);
+    std::filesystem::create_directories(folder);
+    const std::string line =
+        "corvane: cannot save the recent folders in \"" + folder + "/recent_folders\": ";
+    const size_t first = said.find(line);
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(line, first + 1), std::string::npos) << said;
 }
 
 } // namespace

@@ -4,11 +4,18 @@
 #include <Entry.h>
 #include <File.h>
 #include <Message.h>
+#include <OS.h>
+#include <Path.h>
 #include <Rect.h>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <thread>
@@ -37,7 +44,22 @@ protected:
         EXPECT_EQ(locator.GetPrefsFile(&entry), B_OK);
         return entry;
     }
-    static void RemoveFile() { FileEntry().Remove(); }
+    static std::string FilePath() {
+        BPath path;
+        EXPECT_EQ(FileEntry().GetPath(&path), B_OK);
+        return path.Path() != NULL ? path.Path() : "";
+    }
+    static void RemoveFile() {
+        FileEntry().Remove();
+        std::filesystem::remove(FilePath() + ".damaged");
+    }
+    static void WriteBytes(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    static std::string ReadBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
 
     static void WriteFile(const BMessage& message) {
         BEntry entry = FileEntry();
@@ -144,6 +166,81 @@ TEST_F(CorvanePrefsTest, ADamagedFileLoadsTheDefaults) {
     EXPECT_NE(prefs.Load(), B_OK);
     EXPECT_EQ(prefs.WindowFrame(), KCorvanePrefs::DefaultWindowFrame());
     EXPECT_EQ(prefs.ViewMode(), 0);
+}
+
+// The next save puts the defaults in the damaged file's place: the first
+// damaged file is kept beside it, and a later one does not replace it.
+TEST_F(CorvanePrefsTest, TheFirstDamagedFileIsKeptAndStderrSaysWhere) {
+    const std::string damaged = FilePath() + ".damaged";
+    const struct {
+        const char* bytes;
+        const char* said;
+    } runs[] = {
+        {"first damage", "a copy is kept in"},
+        {"second damage", "an earlier damaged copy stays in"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.bytes);
+        WriteBytes(FilePath(), run.bytes);
+        testing::internal::CaptureStderr();
+        KCorvanePrefs prefs;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("the settings file \"" + FilePath() + "\" is damaged"),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find(std::string(run.said) + " \"" + damaged + "\""), std::string::npos)
+            << said;
+        EXPECT_EQ(ReadBytes(damaged), "first damage");
+        ASSERT_EQ(prefs.Save(), B_OK);
+        EXPECT_EQ(ReadBytes(damaged), "first damage");
+    }
+    // A pipe in the file's place has nothing to keep and never blocks.
+    std::filesystem::remove(damaged);
+    RemoveFile();
+    ASSERT_EQ(mkfifo(FilePath().c_str(), 0600), 0);
+    {
+        testing::internal::CaptureStderr();
+        KCorvanePrefs prefs;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("no copy could be kept"), std::string::npos) << said;
+        EXPECT_FALSE(std::filesystem::exists(damaged));
+    }
+    RemoveFile();
+    ASSERT_EQ(KCorvanePrefs().Save(), B_OK);
+    // A file that loads, or none at all, is no damage.
+    for (bool present : {true, false}) {
+        std::filesystem::remove(damaged);
+        if (!present)
+            RemoveFile();
+        testing::internal::CaptureStderr();
+        KCorvanePrefs prefs;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_FALSE(std::filesystem::exists(damaged));
+    }
+}
+
+// A link planted at the temporary file's name is never written through,
+// and the settings are readable by the user alone.
+TEST_F(CorvanePrefsTest, TheSaveNeverWritesThroughALinkAndKeepsTheFilePrivate) {
+    KCorvanePrefs prefs;
+    const std::string folder = std::filesystem::path(FilePath()).parent_path();
+    const std::string victim = folder + "/victim";
+    WriteBytes(victim, "untouched");
+    const std::string temp =
+        folder + "/.corvane_settings.saving-" + std::to_string(find_thread(NULL));
+    std::filesystem::create_symlink(victim, temp);
+    EXPECT_NE(prefs.Save(), B_OK);
+    EXPECT_EQ(ReadBytes(victim), "untouched");
+    EXPECT_TRUE(std::filesystem::is_symlink(temp));
+    EXPECT_FALSE(std::filesystem::exists(FilePath()));
+    std::filesystem::remove(temp);
+    std::filesystem::remove(victim);
+
+    ASSERT_EQ(prefs.Save(), B_OK);
+    struct stat st;
+    ASSERT_EQ(lstat(FilePath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(CorvanePrefsTest, AViewModeOutOfRangeTakesTheDefault) {

@@ -1,6 +1,7 @@
 // Quitting the application for real: the frame and the pane of the last
 // browser window reach the settings file, which the next run reads, and the
-// job team is stopped for good (so this runs in a process of its own).
+// job team is stopped for good (so this runs in a process of its own). A
+// settings file that cannot be written is reported, never passed over.
 
 #include <Entry.h>
 #include <Menu.h>
@@ -10,7 +11,17 @@
 #include <Rect.h>
 #include <Window.h>
 
+#include <FindDirectory.h>
+#include <Path.h>
+#include <private/interface/AlertTesting.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "BrowserCommands.h"
 #include "CorvanePrefs.h"
@@ -125,5 +136,76 @@ TEST_F(ApplicationQuit, ClosingTheLastWindowSavesItsFrameAndPaneAndStopsTheTeam)
     ASSERT_TRUE(fFile.Exists());
     ExpectNextRunTakes(kMoved, 1);
 }
+
+// Where the settings cannot go: the settings folder is a file, or a folder
+// stands where the settings file belongs. Quitting says so on stderr, and
+// while a browser window is up in an alert as well.
+class UnwritableSettings : public ApplicationQuit, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        ApplicationQuit::SetUp();
+        BPath folder;
+        ASSERT_EQ(find_directory(B_USER_SETTINGS_DIRECTORY, &folder, true), B_OK);
+        fFolder = folder.Path();
+        fBlocked = GetParam() ? fFolder : fFolder + "/corvane_settings";
+        std::filesystem::remove_all(fBlocked);
+        if (GetParam())
+            std::ofstream(fBlocked) << "not a folder";
+        else
+            std::filesystem::create_directories(fBlocked + "/inside");
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(fBlocked);
+        std::filesystem::create_directories(fFolder);
+        ApplicationQuit::TearDown();
+    }
+
+    std::string fFolder;
+    std::string fBlocked;
+};
+
+TEST_P(UnwritableSettings, QuittingReportsTheFailedSaveOnStderr) {
+    testing::internal::CaptureStderr();
+    {
+        app_test::TestApplication app;
+        app.stopTeamAtQuit = true;
+        app_test::RunApplication(app, {});
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(
+        said.find("corvane: Cannot save the settings in \"" + fFolder + "/corvane_settings\": "),
+        std::string::npos)
+        << said;
+}
+
+TEST_P(UnwritableSettings, AFailedSaveWhileAWindowIsUpShowsAnAlert) {
+    std::mutex lock;
+    std::vector<std::string> texts;
+    BPrivate::ScopedAlertAnswerer answerer([&](const BPrivate::AlertQuestion& question) {
+        std::lock_guard<std::mutex> guard(lock);
+        texts.push_back(question.text);
+        return 0;
+    });
+    status_t saved = B_OK;
+    app_test::TestApplication app;
+    app.script = [&](app_test::TestApplication& app) {
+        saved = app.SaveSettings();
+        return true;
+    };
+    testing::internal::CaptureStderr();
+    app_test::RunApplication(app, {});
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(saved, B_OK);
+    std::lock_guard<std::mutex> guard(lock);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0].find("Cannot save the settings in \"" + fFolder + "/corvane_settings\": "),
+              0u)
+        << texts[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Blockers, UnwritableSettings, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "FolderIsAFile" : "FileIsAFolder";
+                         });
 
 } // namespace

@@ -4,7 +4,11 @@
 // folder. A subclass keeps the live values in members and moves them through
 // three hooks: DefaultPrefs, AfterLoading, BeforeSaving. Saving writes a
 // temporary file beside the old one and renames it over, so a failed save
-// leaves the previous settings intact; a damaged file loads the defaults.
+// leaves the previous settings intact; the temporary file is made afresh
+// (never through a link already at its name) and readable by the user alone.
+// A damaged file loads the defaults, and the first damaged file is kept
+// beside it as "NAME.damaged" (said on standard error), since the next save
+// replaces it.
 #pragma once
 
 #include <Message.h>
@@ -26,7 +30,9 @@ public:
     virtual void BeforeSaving();
 
     // Defaults, then the file's message; AfterLoading()'s result, or -1 with
-    // the defaults kept when the file is missing, unreadable or damaged.
+    // the defaults kept when the file is missing, unreadable or damaged (a
+    // file that exists but does not load is copied to "NAME.damaged" unless
+    // that copy exists already).
     status_t Load();
     // B_OK once the new file replaced the old; -1 when the settings folder
     // cannot be had, else the failing call's error (the old file is kept).
@@ -37,5 +43,9 @@ public:
     const char* LeafName() const;
 
 private:
+    // Copies the damaged settings file to "NAME.damaged" beside it, unless
+    // an earlier copy is there; says on standard error what was done.
+    void KeepDamagedFile(const BEntry& entry);
+
     BString fName;
 };

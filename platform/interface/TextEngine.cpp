@@ -43,6 +43,37 @@ namespace {
 // measures a few thousand distinct strings.
 constexpr size_t kMaxCachedWidths = 50000;
 
+// Shown in place of a character that would change how the text around it
+// is drawn; the same mark as for an invalid byte.
+constexpr const char kVisibleMark[] = "\xef\xbf\xbd"; // U+FFFD
+
+// The length of the bidirectional control at text (valid UTF-8, `left`
+// bytes), 0 when there is none: U+061C, U+200E, U+200F, U+202A to U+202E,
+// U+2066 to U+2069. They reorder what is drawn, so a name could show as
+// another one.
+size_t bidi_control_length(const char* text, size_t left) {
+    const auto* bytes = reinterpret_cast<const uchar*>(text);
+    if (left >= 2 && bytes[0] == 0xD8 && bytes[1] == 0x9C)
+        return 2;
+    if (left < 3 || bytes[0] != 0xE2)
+        return 0;
+    if (bytes[1] == 0x80 &&
+        (bytes[2] == 0x8E || bytes[2] == 0x8F || (bytes[2] >= 0xAA && bytes[2] <= 0xAE)))
+        return 3;
+    if (bytes[1] == 0x81 && bytes[2] >= 0xA6 && bytes[2] <= 0xA9)
+        return 3;
+    return 0;
+}
+
+// True when valid UTF-8 holds a bidirectional control.
+bool has_bidi_control(const char* text, size_t bytes) {
+    for (size_t i = 0; i < bytes; i++) {
+        if (bidi_control_length(text + i, bytes - i) != 0)
+            return true;
+    }
+    return false;
+}
+
 uint16 face_for(int weight, PangoStyle slant, PangoStretch stretch) {
     uint16 face = 0;
     if (weight >= PANGO_WEIGHT_SEMIBOLD)
@@ -334,14 +365,28 @@ PangoLayout* TextEngine::LayoutLocked(const BFont& font, const char* text, int32
         text = "";
     size_t bytes = length < 0 ? std::strlen(text) : strnlen(text, static_cast<size_t>(length));
     const gchar* end = nullptr;
-    if (g_utf8_validate(text, static_cast<gssize>(bytes), &end)) {
+    const bool valid = g_utf8_validate(text, static_cast<gssize>(bytes), &end);
+    if (valid && !has_bidi_control(text, bytes)) {
         pango_layout_set_text(layout, text, static_cast<int>(bytes));
-    } else {
-        gchar* valid = g_utf8_make_valid(text, static_cast<gssize>(bytes));
-        fValidText.assign(valid);
-        g_free(valid);
-        pango_layout_set_text(layout, fValidText.c_str(), static_cast<int>(fValidText.size()));
+        return layout;
     }
+    fValidText.assign(text, bytes);
+    if (!valid) {
+        gchar* made = g_utf8_make_valid(text, static_cast<gssize>(bytes));
+        fValidText.assign(made);
+        g_free(made);
+    }
+    fShownText.clear();
+    for (size_t i = 0; i < fValidText.size();) {
+        const size_t control = bidi_control_length(&fValidText[i], fValidText.size() - i);
+        if (control != 0) {
+            fShownText += kVisibleMark;
+            i += control;
+        } else {
+            fShownText += fValidText[i++];
+        }
+    }
+    pango_layout_set_text(layout, fShownText.c_str(), static_cast<int>(fShownText.size()));
     return layout;
 }
 

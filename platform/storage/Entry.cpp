@@ -273,7 +273,7 @@ status_t BEntry::MoveToPath(const std::string& parentPath, const char* newName, 
     if (fPath == "/")
         return B_NOT_ALLOWED;
     const std::string source = fPath;
-    const std::string target = BPrivate::join_path(parentPath, newName);
+    std::string target = BPrivate::join_path(parentPath, newName);
     if (source == target)
         return B_OK;
 
@@ -288,9 +288,13 @@ status_t BEntry::MoveToPath(const std::string& parentPath, const char* newName, 
     std::string newInfo;
     if (entersTrash && !withinTrash) {
         clobber = false;
-        const status_t status = BPrivate::write_trash_info(toTrash, newName, source, &newInfo);
+        // A name too long for its record takes a shortened one in the trash.
+        std::string trashedName;
+        const status_t status =
+            BPrivate::record_trashed_entry(toTrash, newName, source, &trashedName, &newInfo);
         if (status != B_OK)
             return status;
+        target = BPrivate::join_path(parentPath, trashedName);
     }
 
     std::vector<std::string> replacedIds;

@@ -5,7 +5,11 @@
 #include <FindDirectory.h>
 #include <Message.h>
 
+#include <Errors.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -67,6 +71,23 @@ status_t RecentList::Add(const std::string& path, const char* appSignature) {
     if (path.empty() || path[0] != '/')
         return B_BAD_VALUE;
     std::lock_guard<std::mutex> lock(sListLock);
+    const status_t status = AddLocked(path, appSignature);
+    // Callers have no way to show it, so the user hears of a failure here,
+    // once until the list can be saved again.
+    if (status != B_OK && !fFailureTold) {
+        std::string file;
+        if (FilePath(&file, false) != B_OK)
+            file = fLeafName;
+        std::string what = fLeafName;
+        std::replace(what.begin(), what.end(), '_', ' ');
+        fprintf(stderr, "corvane: cannot save the %s in \"%s\": %s\n", what.c_str(), file.c_str(),
+                status == B_ERROR ? "the settings folder cannot be used" : strerror_status(status));
+    }
+    fFailureTold = status != B_OK;
+    return status;
+}
+
+status_t RecentList::AddLocked(const std::string& path, const char* appSignature) {
     std::string file;
     status_t status = FilePath(&file, true);
     if (status != B_OK)

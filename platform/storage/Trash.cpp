@@ -12,6 +12,7 @@
 #include <Entry.h>
 #include <Errors.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -342,6 +343,54 @@ status_t write_trash_info(const TrashPlace& place, const std::string& name,
     }
     *infoPath = info;
     return B_OK;
+}
+
+namespace {
+
+// ".trashinfo" is added to a trashed entry's name to name its record, which
+// must itself be a valid file name.
+constexpr size_t kRecordSuffixLength = 10;
+constexpr size_t kMaxTrashedNameLength = 255 - kRecordSuffixLength;
+// An extension longer than this is no file type worth keeping.
+constexpr size_t kMaxKeptExtensionLength = 16;
+// How many shortened names are tried before the trash counts as full.
+constexpr int32 kMaxShortenedNames = 10000;
+
+bool is_continuation_byte(char c) {
+    return (static_cast<uchar>(c) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+std::string shortened_trash_name(const std::string& wanted, int32 number) {
+    std::string extension;
+    const size_t dot = wanted.rfind('.');
+    if (dot != std::string::npos && dot > 0 && wanted.size() - dot >= 2 &&
+        wanted.size() - dot <= kMaxKeptExtensionLength)
+        extension = wanted.substr(dot);
+    const std::string stem = wanted.substr(0, wanted.size() - extension.size());
+    const std::string mark = "~" + std::to_string(number);
+    size_t cut = std::min(stem.size(), kMaxTrashedNameLength - mark.size() - extension.size());
+    // Never inside a UTF-8 sequence.
+    while (cut > 0 && cut < stem.size() && is_continuation_byte(stem[cut]))
+        cut--;
+    return stem.substr(0, cut) + mark + extension;
+}
+
+status_t record_trashed_entry(const TrashPlace& place, const std::string& wanted,
+                              const std::string& originalPath, std::string* name,
+                              std::string* infoPath) {
+    if (wanted.size() <= kMaxTrashedNameLength) {
+        *name = wanted;
+        return write_trash_info(place, wanted, originalPath, infoPath);
+    }
+    for (int32 number = 1; number <= kMaxShortenedNames; number++) {
+        *name = shortened_trash_name(wanted, number);
+        const status_t status = write_trash_info(place, *name, originalPath, infoPath);
+        if (status != B_FILE_EXISTS)
+            return status;
+    }
+    return B_FILE_EXISTS;
 }
 
 // #pragma mark - public calls

@@ -57,8 +57,10 @@ public:
     const StyleInfo* StyleForFaceLocked(const FamilyInfo& family, uint16 face);
 
     // With the lock held: a single-line layout of text (length bytes of
-    // UTF-8; invalid bytes are replaced) in font, antialiased unless the font
-    // says B_DISABLE_ANTIALIASING. The layout stays the engine's and is valid
+    // UTF-8) in font, antialiased unless the font says
+    // B_DISABLE_ANTIALIASING. Nothing in the text can make it show as other
+    // text: invalid bytes and bidirectional controls show as U+FFFD, and
+    // newlines as pango's visible paragraph mark. The layout stays the engine's and is valid
     // until the lock is released.
     PangoLayout* LayoutLocked(const BFont& font, const char* text, int32 length);
     // With the lock held: the context of that layout (for transforms).
@@ -85,8 +87,9 @@ private:
     std::unordered_map<std::string, font_height> fHeights;
     std::unordered_map<std::string, float> fWidths;
     std::string fScratchKey;
-    std::string fValidText;
-    BFont fLastFont;                                  // of fLastDescription
+    std::string fValidText; // the text with invalid bytes replaced
+    std::string fShownText; // and with bidirectional controls made visible
+    BFont fLastFont;        // of fLastDescription
     PangoFontDescription* fLastDescription = nullptr; // borrowed from fDescriptions
 };
 

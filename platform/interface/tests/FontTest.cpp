@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TextEngine.h"
+
 #include <cstring>
 #include <string>
 #include <thread>
@@ -141,6 +143,40 @@ TEST(FontTest, GetStringWidthsMatchesStringWidth) {
     EXPECT_EQ(widths[0], be_plain_font->StringWidth("one"));
     EXPECT_EQ(widths[1], be_plain_font->StringWidth("two"));
     EXPECT_EQ(widths[2], 0);
+}
+
+// A name holding bidirectional controls would be drawn reordered and could
+// pose as another name ("gpj.exe" after U+202E shows as "exe.jpg"): each
+// control shows as a visible mark, and only what is drawn changes.
+TEST(FontTest, BidirectionalControlsShowAsVisibleMarks) {
+    const char* const controls[] = {
+        "\xd8\x9c",     "\xe2\x80\x8e", "\xe2\x80\x8f", "\xe2\x80\xaa",
+        "\xe2\x80\xab", "\xe2\x80\xac", "\xe2\x80\xad", "\xe2\x80\xae",
+        "\xe2\x81\xa6", "\xe2\x81\xa7", "\xe2\x81\xa8", "\xe2\x81\xa9",
+    };
+    const std::string mark = "\xef\xbf\xbd";
+    BPrivate::TextEngine& engine = BPrivate::TextEngine::Default();
+    for (const char* control : controls) {
+        SCOPED_TRACE(testing::PrintToString(control));
+        for (const std::string& tail : {std::string(), std::string("\xff"), std::string("\n")}) {
+            const std::string name = std::string("photo") + control + "gpj.exe" + tail;
+            std::string drawn;
+            {
+                auto lock = engine.Acquire();
+                drawn = pango_layout_get_text(engine.LayoutLocked(*be_plain_font, name.c_str(),
+                                                                  static_cast<int32>(name.size())));
+            }
+            EXPECT_EQ(drawn.substr(0, 5 + mark.size() + 7), "photo" + mark + "gpj.exe");
+            for (const char* other : controls)
+                EXPECT_EQ(drawn.find(other), std::string::npos);
+        }
+    }
+    // Text without them is drawn as it is, right-to-left script included.
+    const std::string plain = "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d report.txt";
+    auto lock = engine.Acquire();
+    EXPECT_EQ(
+        std::string(pango_layout_get_text(engine.LayoutLocked(*be_plain_font, plain.c_str(), -1))),
+        plain);
 }
 
 TEST(FontTest, InvalidUtf8IsMeasured) {

@@ -23,15 +23,18 @@ public:
 
     RecentList(const char* leafName, size_t limit);
 
+    // A failed save is said on standard error (once until a save succeeds).
     status_t Add(const std::string& path, const char* appSignature);
     // Newest first; an unreadable or damaged file gives an empty list.
     std::vector<Item> Items() const;
 
 private:
     status_t FilePath(std::string* path, bool create) const;
+    status_t AddLocked(const std::string& path, const char* appSignature);
 
     std::string fLeafName;
     size_t fLimit;
+    bool fFailureTold = false; // under the lists' lock
 };
 
 } // namespace BPrivate

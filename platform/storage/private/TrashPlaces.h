@@ -30,6 +30,18 @@ std::string trash_info_path(const TrashPlace& place, const std::string& name);
 // when the record exists; the record's path goes to *infoPath.
 status_t write_trash_info(const TrashPlace& place, const std::string& name,
                           const std::string& originalPath, std::string* infoPath);
+// The name an entry takes in files/ when `wanted` is too long for its record
+// ("NAME.trashinfo" must be a file name): the start of the name, cut on a
+// UTF-8 character boundary, then "~number" and the extension when it has a
+// short one. At most 245 bytes.
+std::string shortened_trash_name(const std::string& wanted, int32 number);
+// Writes the record of an entry moved into the trash as `wanted`, and
+// answers in *name the name it takes in files/: `wanted` itself when its
+// record fits (B_FILE_EXISTS when taken, as write_trash_info), else the
+// first free shortened name. The record keeps originalPath either way.
+status_t record_trashed_entry(const TrashPlace& place, const std::string& wanted,
+                              const std::string& originalPath, std::string* name,
+                              std::string* infoPath);
 // Percent-encodes a path for the Path= key (keeps '/' and unreserved bytes).
 std::string trash_encode_path(const std::string& path);
 

@@ -4,6 +4,7 @@
 #include "AttributeStore.h"
 #include "StorageScratchFixture.h"
 #include "TrashPlaces.h"
+#include "Utf8Testing.h"
 
 #include <Directory.h>
 #include <Entry.h>
@@ -14,9 +15,14 @@
 
 #include <cctype>
 #include <filesystem>
+#include <set>
+#include <string>
 #include <unistd.h>
 
 namespace {
+
+using testing_utf8::IsValidUtf8;
+using testing_utf8::Repeated;
 
 using BPrivate::FSEmptyTrash;
 using BPrivate::FSGetTrashDir;
@@ -109,6 +115,85 @@ TEST_F(Trash, ATakenNameAnswersFileExistsSoCallersCanRetry) {
     std::filesystem::copy_file(Info("name"), Info("stale"));
     BEntry stale(At("stale").c_str());
     EXPECT_EQ(stale.MoveTo(&trash), B_FILE_EXISTS);
+}
+
+// A name whose record "NAME.trashinfo" would pass 255 bytes is trashed like
+// any other, under a shortened unique name; its record keeps the original
+// path, so restoring puts the original name back.
+TEST_F(Trash, ANameTooLongForItsRecordTakesAShortenedName) {
+    const struct {
+        const char* label;
+        std::string leaf;
+        std::string extension;
+    } rows[] = {
+        {"ascii", std::string(251, 'a') + ".txt", ".txt"},
+        {"two-byte", Repeated("\xc3\xa9", 125) + "a.txt", ".txt"},
+        {"four-byte", Repeated("\xf0\x9f\xa6\x8a", 63) + "abc", ""},
+        {"shared prefix 1", std::string(249, 'p') + "1.jpeg", ".jpeg"},
+        {"shared prefix 2", std::string(249, 'p') + "2.jpeg", ".jpeg"},
+        {"just over", std::string(243, 'j') + ".md", ".md"},
+    };
+    std::set<std::string> names;
+    BDirectory trash;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        ASSERT_LE(row.leaf.size(), 255u);
+        ASSERT_GT(row.leaf.size() + 10, 255u);
+        const std::string original = MakeFile(row.leaf, row.label);
+        BEntry entry(original.c_str());
+        ASSERT_EQ(FSGetTrashDir(&trash, dev_of(original)), B_OK);
+        ASSERT_EQ(entry.MoveTo(&trash), B_OK);
+        EXPECT_FALSE(Exists(original));
+
+        entry_ref ref;
+        ASSERT_EQ(entry.GetRef(&ref), B_OK);
+        const std::string name = ref.name;
+        EXPECT_TRUE(names.insert(name).second) << name;
+        EXPECT_LE(name.size() + 10, 255u) << name;
+        EXPECT_TRUE(IsValidUtf8(name)) << name;
+        const size_t mark = name.rfind('~');
+        ASSERT_NE(mark, std::string::npos) << name;
+        EXPECT_EQ(row.leaf.compare(0, mark, name, 0, mark), 0) << name;
+        EXPECT_EQ(name.substr(name.size() - row.extension.size()), row.extension) << name;
+        EXPECT_EQ(ReadFile(fTrashPath + "/files/" + name), row.label);
+        const std::string record = ReadFile(Info(name));
+        const std::string head =
+            "[Trash Info]\nPath=" + BPrivate::trash_encode_path(original) + "\nDeletionDate=";
+        EXPECT_EQ(record.compare(0, head.size(), head), 0) << record;
+    }
+
+    // Back to where the record says, under the original name.
+    const std::string leaf = rows[3].leaf;
+    std::string shortened;
+    for (const std::string& name : names) {
+        if (ReadFile(fTrashPath + "/files/" + name) == rows[3].label)
+            shortened = name;
+    }
+    ASSERT_FALSE(shortened.empty());
+    BEntry restored((fTrashPath + "/files/" + shortened).c_str());
+    BDirectory home(fRoot.c_str());
+    ASSERT_EQ(restored.MoveTo(&home, leaf.c_str()), B_OK);
+    EXPECT_EQ(ReadFile(At(leaf)), rows[3].label);
+    EXPECT_FALSE(Exists(Info(shortened)));
+}
+
+// " copy" pushes a name that fits over the limit: the copy is trashed too.
+TEST_F(Trash, ACopyNamePushedOverTheLimitIsTrashed) {
+    const std::string leaf = std::string(243, 'c');
+    BDirectory trash;
+    TrashIt(MakeFile("a/" + leaf, "first"), &trash);
+    EXPECT_EQ(ReadFile(fTrashPath + "/files/" + leaf), "first");
+    const std::string second = MakeFile("b/" + leaf, "second");
+    BEntry entry(second.c_str());
+    ASSERT_EQ(entry.MoveTo(&trash), B_FILE_EXISTS);
+    ASSERT_EQ(entry.MoveTo(&trash, (leaf + " copy").c_str()), B_OK);
+    entry_ref ref;
+    ASSERT_EQ(entry.GetRef(&ref), B_OK);
+    EXPECT_EQ(ReadFile(fTrashPath + "/files/" + ref.name), "second");
+    const std::string record = ReadFile(Info(ref.name));
+    EXPECT_NE(record.find("\nPath=" + BPrivate::trash_encode_path(second) + "\n"),
+              std::string::npos)
+        << record;
 }
 
 TEST_F(Trash, FailedMoveLeavesNoRecord) {
