@@ -116,6 +116,59 @@ TEST_F(EndToEndFiles, MoveToTrashPutsTheEntryInTheDesktopTrash) {
     }
 }
 
+TEST_F(EndToEndFiles, ANameTooLongForItsTrashRecordIsTrashedUnderAShorterOne) {
+    // 255 bytes: "NAME.trashinfo" would not fit a name. Sorted last.
+    const std::string name = "zz" + std::string(253, 'y');
+    std::ofstream(FixturePath(name)) << "long\n";
+    if (!OpenBrowser({}, kFixtureRows + 1))
+        return;
+    const Look look = Settled();
+    const EndToEndLayout layout(look.window);
+    const int row = kFixtureRows;
+    Click(NameX(layout), layout.Row(row).CenterY());
+    ASSERT_TRUE(WaitFor("the long name selected", [row](const auto&, const EndToEndLayout& l) {
+        return l.SelectedRows() == std::vector<int>{row};
+    }));
+    Key("ctrl+t");
+    const std::string trash = Session().DataHome() + "/Trash";
+    std::string trashed;
+    ASSERT_TRUE(WaitUntil("the entry in the trash with its record", [&] {
+        if (Exists(FixturePath(name)))
+            return false;
+        std::error_code ignored;
+        for (const auto& info : fs::directory_iterator(trash + "/info", ignored)) {
+            const std::string stem = info.path().stem().string();
+            if (info.path().extension() == ".trashinfo" && Exists(trash + "/files/" + stem)) {
+                trashed = stem;
+                return true;
+            }
+        }
+        return false;
+    }));
+    EXPECT_LT(trashed.size(), name.size());
+    EXPECT_EQ(FileContents(trash + "/files/" + trashed), "long\n");
+    const std::string record = FileContents(trash + "/info/" + trashed + ".trashinfo");
+    EXPECT_NE(record.find("Path=" + Session().Fixture() + "/" + name + "\n"), std::string::npos)
+        << record;
+    EXPECT_TRUE(WaitFor("the row gone", [](const auto&, const EndToEndLayout& l) {
+        return l.CountRows() == kFixtureRows;
+    }));
+}
+
+TEST_F(EndToEndFiles, ADamagedSettingsFileIsKeptBesideTheNewOne) {
+    const std::string folder = Session().ConfigHome() + "/corvane";
+    fs::create_directories(folder);
+    const std::string damaged = "not settings at all";
+    std::ofstream(folder + "/corvane_settings") << damaged;
+    if (!OpenBrowser())
+        return;
+    QuitBrowser();
+    EXPECT_EQ(FileContents(folder + "/corvane_settings.damaged"), damaged);
+    const std::string saved = FileContents(folder + "/corvane_settings");
+    EXPECT_FALSE(saved.empty());
+    EXPECT_NE(saved, damaged);
+}
+
 TEST_F(EndToEndFiles, FilesCreatedRenamedAndRemovedByOthersShowLive) {
     if (!OpenBrowser())
         return;
