@@ -137,6 +137,11 @@ public:
     icon_size IconSize() const { return fIconSize; }
     // Rows received but not merged yet.
     int32 CountPendingRows() const { return fPendingCount; }
+    // Creation, removal and rename notices gathered and not applied yet.
+    int32 CountPendingNotices() const {
+        return static_cast<int32>(fPendingAdditions.size() + fPendingRemovals.size() +
+                                  fPendingRenames.size());
+    }
     // Merges every pending batch now (also done when a listing ends).
     void FlushPending();
     // Listings started and not ended yet (stale ones included).
