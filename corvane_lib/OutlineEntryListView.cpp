@@ -30,6 +30,7 @@
 #include "DirectoryEntryItem.h"
 #include "EmptyItem.h"
 #include "EntryColumnCodes.h"
+#include "EntryPrefetch.h"
 #include "IconColumn.h"
 #include "OutlineListJob.h"
 #include "PaneInfoView.h"
@@ -404,13 +405,11 @@ void KOutlineEntryListView::ReceiveBatch(BMessage* message) {
     KDirectoryEntryItem* parent = listing.row;
     for (KDirectoryEntryItem* row : rows) {
         bool duplicate = false;
-        if (!fNoticed.empty()) {
+        const auto noticed = fNoticed.find(parent);
+        if (noticed != fNoticed.end()) {
             entry_ref ref;
-            if (row->Entry() != nullptr && row->Entry()->GetRef(&ref) == B_OK) {
-                duplicate = std::any_of(fNoticed.begin(), fNoticed.end(), [&](const auto& n) {
-                    return n.first == parent && n.second == ref;
-                });
-            }
+            duplicate = row->Entry() != nullptr && row->Entry()->GetRef(&ref) == B_OK &&
+                        noticed->second.count(ref_key(ref)) != 0;
         }
         if (duplicate) {
             delete row;
@@ -788,9 +787,7 @@ void KOutlineEntryListView::ForgetRowsUnder(KDirectoryEntryItem* row, bool inclu
     }
     for (int64 id : ids)
         Unwant(id);
-    fNoticed.erase(std::remove_if(fNoticed.begin(), fNoticed.end(),
-                                  [row](const auto& n) { return n.first == row; }),
-                   fNoticed.end());
+    fNoticed.erase(row);
 }
 
 void KOutlineEntryListView::Unwant(int64 id) {
@@ -996,7 +993,7 @@ void KOutlineEntryListView::AddNoticed(entry_ref* ref, KDirectoryEntryItem* pare
     // A listing of this folder still running may send the entry as well.
     for (const auto& [id, listing] : fListings) {
         if (listing.wanted && listing.running && listing.row == parent) {
-            fNoticed.emplace_back(parent, *ref);
+            fNoticed[parent].insert(ref_key(*ref));
             break;
         }
     }
@@ -1005,6 +1002,23 @@ void KOutlineEntryListView::AddNoticed(entry_ref* ref, KDirectoryEntryItem* pare
 }
 
 // --- node monitoring -----------------------------------------------------------------------------
+
+void KOutlineEntryListView::ParseNodeMonitorMessage(BMessage* message) {
+    // A burst of creations sends a notice per entry: looking each one's
+    // folder up on disk would cost more than its row.
+    const char* name = nullptr;
+    if (message != nullptr && message->GetInt32("opcode", 0) == B_ENTRY_CREATED &&
+        !message->HasRef("holder") && message->FindString("name", &name) == B_OK) {
+        const node_ref folder(message->GetInt32("device", 0), message->GetInt64("directory", 0));
+        KDirectoryEntryItem* row = nullptr;
+        if (IsShownFolder(folder) || (row = FolderRow(folder)) != nullptr) {
+            entry_ref ref(folder.device, folder.node, name);
+            AddNoticed(&ref, row);
+            return;
+        }
+    }
+    KNodeMonitorParser::ParseNodeMonitorMessage(message);
+}
 
 void KOutlineEntryListView::EntryCreated(entry_ref ref, ino_t, entry_ref holder) {
     KPureEntry* shown = Entry();
@@ -1105,21 +1119,42 @@ void KOutlineEntryListView::FlushAdditions() {
             for (KDirectoryEntryItem* row : other.pending)
                 names.insert(row->Name());
         }
+        std::vector<entry_ref> refs;
+        for (auto& [owner, ref] : additions) {
+            if (owner == parent && ref.name != nullptr && names.insert(ref.name).second)
+                refs.push_back(ref);
+        }
+        // Resolving an entry is most of what a row costs: those of a burst
+        // are resolved on helper threads, as a listing's are.
+        std::unique_ptr<KEntryPrefetch> prefetch;
+        const int helpers = KEntryPrefetch::Helpers();
+        if (helpers > 0 && refs.size() >= KEntryPrefetch::kWorthFrom)
+            prefetch = std::make_unique<KEntryPrefetch>(refs, helpers, true);
         BList rows;
         const int32 level = parent != nullptr ? parent->OutlineLevel() + 1 : 0;
-        for (auto& [owner, ref] : additions) {
-            if (owner != parent || ref.name == nullptr || !names.insert(ref.name).second)
-                continue;
-            auto* row = new KDirectoryEntryItem(&ref, nullptr, fIconSize, level);
-            if (row->Entry() == nullptr || !row->Entry()->Exists()) {
-                // Gone again before the notice was read: its removal notice,
-                // read with this one, was applied first.
-                delete row;
-                continue;
+        for (entry_ref& ref : refs) {
+            bool known = false;
+            KPureEntry* entry = prefetch != nullptr ? prefetch->Take(ref, &known) : nullptr;
+            KDirectoryEntryItem* row = nullptr;
+            if (known) {
+                if (entry != nullptr) {
+                    row = new KDirectoryEntryItem(&ref, entry, fIconSize, level);
+                    entry->Release();
+                }
+            } else {
+                row = new KDirectoryEntryItem(&ref, nullptr, fIconSize, level);
+                if (row->Entry() == nullptr || !row->Entry()->Exists()) {
+                    delete row;
+                    row = nullptr;
+                }
             }
+            // NULL: gone again before the notice was read (its removal
+            // notice, read with this one, was applied first).
+            if (row == nullptr)
+                continue;
             // A listing of this folder still running may send the entry as well.
             if (listing)
-                fNoticed.emplace_back(parent, ref);
+                fNoticed[parent].insert(ref_key(ref));
             rows.AddItem(row);
         }
         AddEntryItemList(&rows, parent);

@@ -118,7 +118,9 @@ public:
     // until it lands).
     virtual void ReceivedSimpleData(BMessage* message);
 
-    // KNodeMonitorParser.
+    // KNodeMonitorParser. A creation in a folder the view lists is placed by
+    // the folder's node, without finding the folder on disk for each notice.
+    void ParseNodeMonitorMessage(BMessage* message) override;
     void EntryCreated(entry_ref ref, ino_t node, entry_ref holder) override;
     void EntryRemoved(ino_t node, node_ref folder) override;
     void EntryMoved(ino_t node, entry_ref ref, node_ref to, node_ref from) override;
@@ -234,9 +236,11 @@ private:
     std::map<int64, Listing> fListings;
     int32 fPendingCount = 0;
     bigtime_t fLastFlush = 0;
-    // Entries added from notices while a listing runs: a batch row for one
-    // of them is a duplicate.
-    std::vector<std::pair<KDirectoryEntryItem*, entry_ref>> fNoticed;
+    // Entries added from notices while a listing runs, by folder row (NULL:
+    // the folder shown; borrowed): a batch row for one of them is a
+    // duplicate.
+    using RefKey = std::tuple<device_t, node_t, std::string>;
+    std::map<KDirectoryEntryItem*, std::set<RefKey>> fNoticed;
     // Rows of an emptied list still to delete (owned), a step at a time.
     std::vector<BListItem*> fDiscarded;
     bool fDiscardPosted = false;
@@ -258,7 +262,6 @@ private:
     std::unique_ptr<BMessageRunner> fNoticeRunner; // the delayed flush, when one is due
     bool fExpandPosted = false;
     // Pending selection, by the reference's platform fields.
-    using RefKey = std::tuple<device_t, node_t, std::string>;
     std::set<RefKey> fPendingSelection;
     bool fUserInput = false; // a key is being handled
 };

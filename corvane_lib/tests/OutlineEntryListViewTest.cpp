@@ -16,6 +16,7 @@
 #include <ScrollView.h>
 #include <Window.h>
 #include <private/interface/HeadlessDisplay.h>
+#include <private/storage/NodeMonitorTesting.h>
 
 #include <BrowserCommands.h>
 
@@ -24,11 +25,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "DirectoryEntryItem.h"
@@ -682,6 +686,92 @@ TEST_F(OutlineListTest, WatchOverflowRelists) {
     ASSERT_TRUE(window.Settle());
     EXPECT_EQ(window.Rows(), (std::vector<std::string>{"a", "b"}));
 }
+
+// Bursts of changes made on disk by another thread while the folder is
+// shown, as fast as it can: the list ends with exactly the entries left,
+// each once, and its count agrees. With the reader held, the kernel's queue
+// overflows (more events than fs.inotify.max_queued_events) and only the
+// rescan that follows can tell what happened.
+struct BurstCase {
+    const char* name;
+    int made;
+    int removedEvery; // every Nth entry made is removed again (0: none)
+    bool overflow;
+};
+
+class BurstTest : public OutlineListTest, public ::testing::WithParamInterface<BurstCase> {
+protected:
+    static int QueueLimit() {
+        int limit = 16384;
+        if (FILE* file = fopen("/proc/sys/fs/inotify/max_queued_events", "r")) {
+            if (fscanf(file, "%d", &limit) != 1)
+                limit = 16384;
+            fclose(file);
+        }
+        return limit;
+    }
+};
+
+TEST_P(BurstTest, EndsWithExactlyTheEntriesLeft) {
+    const BurstCase& c = GetParam();
+    int made = c.made;
+    if (c.overflow) {
+        if (QueueLimit() > 100000)
+            GTEST_SKIP() << "the kernel queue is too long to fill here";
+        made = QueueLimit() + 1000;
+    }
+    Scratch folder("burst");
+    folder.Make({"kept"});
+    ListWindow window;
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    std::vector<std::string> left{"kept"};
+    std::vector<std::string> names;
+    for (int i = 0; i < made; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "b%06d", i);
+        names.push_back(name);
+        if (c.removedEvery == 0 || i % c.removedEvery != 0)
+            left.push_back(name);
+    }
+    std::sort(left.begin(), left.end());
+    if (c.overflow)
+        BPrivate::node_monitor_hold_reader(true);
+    std::thread maker([&] {
+        for (const std::string& name : names) {
+            const int fd = open(folder.Sub(name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            if (fd >= 0)
+                close(fd);
+        }
+        for (size_t i = 0; c.removedEvery != 0 && i < names.size(); i += c.removedEvery)
+            unlink(folder.Sub(names[i]).c_str());
+    });
+    maker.join();
+    if (c.overflow)
+        BPrivate::node_monitor_hold_reader(false);
+    ASSERT_EQ(BPrivate::node_monitor_sync(30000000), B_OK);
+    const auto settled = [&] {
+        bool idle = false;
+        window.Locked([&] {
+            KOutlineEntryListView* list = window.List();
+            idle = list->CountRunningListings() == 0 && list->CountPendingRows() == 0 &&
+                   list->CountPendingNotices() == 0;
+        });
+        return idle && window.Rows().size() == left.size();
+    };
+    EXPECT_TRUE(WaitUntil(settled, 60000000));
+    window.Sync();
+    EXPECT_EQ(window.Rows(), left);
+    window.Locked([&] {
+        EXPECT_EQ(window.List()->PaneInfoView()->Contents(), static_cast<int32>(left.size()));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Bursts, BurstTest,
+                         ::testing::Values(BurstCase{"Created", 3000, 0, false},
+                                           BurstCase{"CreatedThenHalfRemoved", 3000, 2, false},
+                                           BurstCase{"CreatedThenAllRemoved", 3000, 1, false},
+                                           BurstCase{"QueueOverflowed", 0, 3, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OutlineListTest, UnreadableFolderSaysSoInTheInfoView) {
     Scratch folder("gone");
