@@ -53,7 +53,12 @@ KEntryPrefetch::~KEntryPrefetch() {
 KPureEntry* KEntryPrefetch::Resolve(entry_ref* ref) const {
     KEncapsuledEntry holder(ref);
     KPureEntry* entry = holder.Entry();
-    if (entry == nullptr || (fExisting && !entry->Exists()))
+    if (entry == nullptr)
+        return nullptr;
+    // An entry that resolved to a node was there a moment ago; a link to
+    // nothing has none and is looked at again.
+    node_ref node;
+    if (fExisting && (entry->GetNodeRef(&node) != B_OK || node.node < 0) && !entry->Exists())
         return nullptr;
     entry->Acquire();
     return entry;

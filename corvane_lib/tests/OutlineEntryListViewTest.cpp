@@ -590,11 +590,14 @@ TEST_F(OutlineListTest, ManyRemovalsAtOnceKeepTheListConsistent) {
 
 // Creation notices read together go into the list together, sorted, each
 // entry once: a second notice of an entry, notices of entries already
-// listed and one of an entry gone again add nothing.
+// listed and one of an entry gone again add nothing; a link to nothing is
+// an entry like any other.
 TEST_F(OutlineListTest, ManyCreationsAtOnceGoInSortedAndOnce) {
     Scratch folder("created");
     std::vector<std::string> names = Numbered("c", 120);
     folder.Make(names);
+    fs::create_symlink(folder.Sub("nowhere"), folder.Sub("c120"));
+    names.push_back("c120");
     ListWindow window;
     ASSERT_EQ(window.Open(folder.Path()), B_OK);
     // The folder stays shown with no rows: only the notices below bring
@@ -626,7 +629,7 @@ TEST_F(OutlineListTest, ManyCreationsAtOnceGoInSortedAndOnce) {
     window.Sync();
     EXPECT_EQ(window.Rows(), names);
     window.Locked(
-        [&] { EXPECT_EQ(window.List()->PaneInfoView()->Contents(), static_cast<int32>(120)); });
+        [&] { EXPECT_EQ(window.List()->PaneInfoView()->Contents(), static_cast<int32>(121)); });
 }
 
 // Rename notices read together: every row takes its new name and the level
