@@ -691,14 +691,18 @@ TEST_F(OutlineListTest, WatchOverflowRelists) {
 }
 
 // Bursts of changes made on disk by another thread while the folder is
-// shown, as fast as it can: the list ends with exactly the entries left,
-// each once, and its count agrees. With the reader held, the kernel's queue
-// overflows (more events than fs.inotify.max_queued_events) and only the
-// rescan that follows can tell what happened.
+// shown, as fast as it can: entries made in the folder or moved in from a
+// folder nobody watches, then some of them removed or moved out again. The
+// list ends with exactly the entries left, each once, and its count agrees.
+// With the reader held, the kernel's queue overflows (more events than
+// fs.inotify.max_queued_events) and only the rescan that follows can tell
+// what happened.
 struct BurstCase {
     const char* name;
-    int made;
-    int removedEvery; // every Nth entry made is removed again (0: none)
+    int count;     // entries that arrive (0: more than the kernel queues)
+    bool movedIn;  // else made in the folder
+    int goneEvery; // every Nth entry that arrived leaves again (0: none)
+    bool movedOut; // else removed
     bool overflow;
 };
 
@@ -717,36 +721,47 @@ protected:
 
 TEST_P(BurstTest, EndsWithExactlyTheEntriesLeft) {
     const BurstCase& c = GetParam();
-    int made = c.made;
-    if (c.overflow) {
+    int count = c.count;
+    if (count == 0) {
         if (QueueLimit() > 100000)
             GTEST_SKIP() << "the kernel queue is too long to fill here";
-        made = QueueLimit() + 1000;
+        count = QueueLimit() + 1000;
     }
     Scratch folder("burst");
+    Scratch away("burst-away");
     folder.Make({"kept"});
-    ListWindow window;
-    ASSERT_EQ(window.Open(folder.Path()), B_OK);
     std::vector<std::string> left{"kept"};
     std::vector<std::string> names;
-    for (int i = 0; i < made; ++i) {
+    for (int i = 0; i < count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "b%06d", i);
         names.push_back(name);
-        if (c.removedEvery == 0 || i % c.removedEvery != 0)
+        if (c.goneEvery == 0 || i % c.goneEvery != 0)
             left.push_back(name);
     }
     std::sort(left.begin(), left.end());
+    if (c.movedIn)
+        away.Make(names);
+    ListWindow window;
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
     if (c.overflow)
         BPrivate::node_monitor_hold_reader(true);
     std::thread maker([&] {
         for (const std::string& name : names) {
+            if (c.movedIn) {
+                rename(away.Sub(name).c_str(), folder.Sub(name).c_str());
+                continue;
+            }
             const int fd = open(folder.Sub(name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
             if (fd >= 0)
                 close(fd);
         }
-        for (size_t i = 0; c.removedEvery != 0 && i < names.size(); i += c.removedEvery)
-            unlink(folder.Sub(names[i]).c_str());
+        for (size_t i = 0; c.goneEvery != 0 && i < names.size(); i += c.goneEvery) {
+            if (c.movedOut)
+                rename(folder.Sub(names[i]).c_str(), away.Sub(names[i]).c_str());
+            else
+                unlink(folder.Sub(names[i]).c_str());
+        }
     });
     maker.join();
     if (c.overflow)
@@ -769,12 +784,14 @@ TEST_P(BurstTest, EndsWithExactlyTheEntriesLeft) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Bursts, BurstTest,
-                         ::testing::Values(BurstCase{"Created", 3000, 0, false},
-                                           BurstCase{"CreatedThenHalfRemoved", 3000, 2, false},
-                                           BurstCase{"CreatedThenAllRemoved", 3000, 1, false},
-                                           BurstCase{"QueueOverflowed", 0, 3, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Bursts, BurstTest,
+    ::testing::Values(BurstCase{"Created", 3000, false, 0, false, false},
+                      BurstCase{"CreatedThenHalfRemoved", 3000, false, 2, false, false},
+                      BurstCase{"CreatedThenAllRemoved", 3000, false, 1, false, false},
+                      BurstCase{"MovedInThenAThirdMovedOut", 3000, true, 3, true, false},
+                      BurstCase{"QueueOverflowed", 0, false, 3, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OutlineListTest, UnreadableFolderSaysSoInTheInfoView) {
     Scratch folder("gone");
