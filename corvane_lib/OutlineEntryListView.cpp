@@ -48,6 +48,9 @@ constexpr uint32 kFlushNotices = 'kOfn';
 // Pending rows are merged at the latest this long after the last merge, so
 // a long listing shows its progress.
 constexpr bigtime_t kFlushInterval = 150000;
+// Notices gathered are applied this long after the last one came, when that
+// is sooner than the interval.
+constexpr bigtime_t kNoticeQuiet = 25000;
 
 KDirectoryEntryItem* as_row(BListItem* item) {
     return dynamic_cast<KDirectoryEntryItem*>(item);
@@ -1049,28 +1052,40 @@ void KOutlineEntryListView::EntryRemoved(ino_t node, node_ref folder) {
         FlushNotices();
 }
 
-bool KOutlineEntryListView::ScheduleNotices() {
+bool KOutlineEntryListView::NoticesDue() const {
     // Applying notices walks the level they touch, so they wait until they
     // are a good share of the list or a while has passed since the last
     // time: the work stays near linear in the notices however they trickle
     // in, and a single notice shows within the interval.
     const size_t pending =
         fPendingAdditions.size() + fPendingRemovals.size() + fPendingRenames.size();
-    const bigtime_t since = system_time() - fLastNoticeFlush;
-    const bool due =
-        pending * 4 >= static_cast<size_t>(FullListCountItems()) || since >= kFlushInterval;
+    return pending * 4 >= static_cast<size_t>(FullListCountItems()) ||
+           system_time() - fLastNoticeFlush >= kFlushInterval;
+}
+
+bool KOutlineEntryListView::ScheduleNotices() {
+    fLastNotice = system_time();
+    const bool due = NoticesDue();
     if (fNoticesPosted && !due)
         return true;
     if (due && fNoticesPosted && fNoticeRunner == nullptr)
         return true; // already on its way
     fNoticeRunner.reset();
-    const BMessage flush(kFlushNotices);
     if (due) {
         fNoticesPosted = BMessenger(this).SendMessage(kFlushNotices) == B_OK;
         return fNoticesPosted;
     }
-    fNoticeRunner =
-        std::make_unique<BMessageRunner>(BMessenger(this), &flush, kFlushInterval - since, 1);
+    return WaitForNotices();
+}
+
+bool KOutlineEntryListView::WaitForNotices() {
+    // The wait ends with the interval, or sooner once no notice came for a
+    // moment: the last rows of a burst show soon after its last notice.
+    const bigtime_t now = system_time();
+    const bigtime_t delay = std::max<bigtime_t>(
+        1, std::min(kFlushInterval - (now - fLastNoticeFlush), kNoticeQuiet - (now - fLastNotice)));
+    const BMessage flush(kFlushNotices);
+    fNoticeRunner = std::make_unique<BMessageRunner>(BMessenger(this), &flush, delay, 1);
     fNoticesPosted = fNoticeRunner->InitCheck() == B_OK;
     if (!fNoticesPosted)
         fNoticeRunner.reset();
@@ -1376,6 +1391,10 @@ void KOutlineEntryListView::MessageReceived(BMessage* message) {
         ExpandQueued();
         return;
     case kFlushNotices:
+        // The end of a wait: while notices still come, they wait on.
+        if (fNoticeRunner != nullptr && !NoticesDue() &&
+            system_time() - fLastNotice < kNoticeQuiet && WaitForNotices())
+            return;
         FlushNotices();
         return;
     case K_ICON_SIZE:

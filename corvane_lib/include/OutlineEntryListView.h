@@ -190,8 +190,13 @@ private:
     // first), each kind in one pass.
     void FlushNotices();
     // Makes sure the notices gathered are applied: now when they are due,
-    // else once the interval has passed; false when nothing could be sent.
+    // else once the interval has passed or the notices stopped coming for a
+    // moment; false when nothing could be sent.
     bool ScheduleNotices();
+    // Whether the notices gathered are to be applied now.
+    bool NoticesDue() const;
+    // Arms the delayed flush of ScheduleNotices; false when it could not be.
+    bool WaitForNotices();
     void FlushRemovals();
     void FlushRenames();
     void FlushAdditions();
@@ -259,6 +264,7 @@ private:
     std::vector<std::pair<KDirectoryEntryItem*, entry_ref>> fPendingAdditions;
     bool fNoticesPosted = false;
     bigtime_t fLastNoticeFlush = 0;
+    bigtime_t fLastNotice = 0;                     // when the last notice was gathered
     std::unique_ptr<BMessageRunner> fNoticeRunner; // the delayed flush, when one is due
     bool fExpandPosted = false;
     // Pending selection, by the reference's platform fields.
