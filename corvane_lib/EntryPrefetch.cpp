@@ -5,6 +5,8 @@
 #include <KPureEntry.h>
 #include <OS.h>
 
+#include <algorithm>
+
 KEntryPrefetch::KEntryPrefetch(const entry_ref& folder, int helpers) {
     BDirectory directory(&folder);
     if (directory.InitCheck() != B_OK)
@@ -13,6 +15,20 @@ KEntryPrefetch::KEntryPrefetch(const entry_ref& folder, int helpers) {
     entry_ref ref;
     while (directory.GetNextRef(&ref) == B_OK)
         refs.push_back(ref);
+    StartHelpers(std::move(refs), helpers);
+}
+
+KEntryPrefetch::KEntryPrefetch(std::vector<entry_ref> refs, int helpers, bool existing)
+    : fExisting(existing) {
+    StartHelpers(std::move(refs), helpers);
+}
+
+int KEntryPrefetch::Helpers() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 1 ? static_cast<int>(std::min(cores - 1, 4u)) : 0;
+}
+
+void KEntryPrefetch::StartHelpers(std::vector<entry_ref> refs, int helpers) {
     fCount = refs.size();
     fSlots = std::make_unique<Slot[]>(fCount);
     fIndex.reserve(fCount);
@@ -34,11 +50,17 @@ KEntryPrefetch::~KEntryPrefetch() {
     }
 }
 
-KPureEntry* KEntryPrefetch::Resolve(entry_ref* ref) {
+KPureEntry* KEntryPrefetch::Resolve(entry_ref* ref) const {
     KEncapsuledEntry holder(ref);
     KPureEntry* entry = holder.Entry();
-    if (entry != nullptr)
-        entry->Acquire();
+    if (entry == nullptr)
+        return nullptr;
+    // An entry that resolved to a node was there a moment ago; a link to
+    // nothing has none and is looked at again.
+    node_ref node;
+    if (fExisting && (entry->GetNodeRef(&node) != B_OK || node.node < 0) && !entry->Exists())
+        return nullptr;
+    entry->Acquire();
     return entry;
 }
 

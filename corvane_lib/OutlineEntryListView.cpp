@@ -31,6 +31,7 @@
 #include "DirectoryEntryItem.h"
 #include "EmptyItem.h"
 #include "EntryColumnCodes.h"
+#include "EntryPrefetch.h"
 #include "IconColumn.h"
 #include "OutlineListJob.h"
 #include "PaneInfoView.h"
@@ -48,6 +49,9 @@ constexpr uint32 kFlushNotices = 'kOfn';
 // Pending rows are merged at the latest this long after the last merge, so
 // a long listing shows its progress.
 constexpr bigtime_t kFlushInterval = 150000;
+// Notices gathered are applied this long after the last one came, when that
+// is sooner than the interval.
+constexpr bigtime_t kNoticeQuiet = 25000;
 
 KDirectoryEntryItem* as_row(BListItem* item) {
     return dynamic_cast<KDirectoryEntryItem*>(item);
@@ -416,13 +420,11 @@ void KOutlineEntryListView::ReceiveBatch(BMessage* message) {
     KDirectoryEntryItem* parent = listing.row;
     for (KDirectoryEntryItem* row : rows) {
         bool duplicate = false;
-        if (!fNoticed.empty()) {
+        const auto noticed = fNoticed.find(parent);
+        if (noticed != fNoticed.end()) {
             entry_ref ref;
-            if (row->Entry() != nullptr && row->Entry()->GetRef(&ref) == B_OK) {
-                duplicate = std::any_of(fNoticed.begin(), fNoticed.end(), [&](const auto& n) {
-                    return n.first == parent && n.second == ref;
-                });
-            }
+            duplicate = row->Entry() != nullptr && row->Entry()->GetRef(&ref) == B_OK &&
+                        noticed->second.count(ref_key(ref)) != 0;
         }
         if (duplicate) {
             delete row;
@@ -800,9 +802,7 @@ void KOutlineEntryListView::ForgetRowsUnder(KDirectoryEntryItem* row, bool inclu
     }
     for (int64 id : ids)
         Unwant(id);
-    fNoticed.erase(std::remove_if(fNoticed.begin(), fNoticed.end(),
-                                  [row](const auto& n) { return n.first == row; }),
-                   fNoticed.end());
+    fNoticed.erase(row);
 }
 
 void KOutlineEntryListView::Unwant(int64 id) {
@@ -1008,7 +1008,7 @@ void KOutlineEntryListView::AddNoticed(entry_ref* ref, KDirectoryEntryItem* pare
     // A listing of this folder still running may send the entry as well.
     for (const auto& [id, listing] : fListings) {
         if (listing.wanted && listing.running && listing.row == parent) {
-            fNoticed.emplace_back(parent, *ref);
+            fNoticed[parent].insert(ref_key(*ref));
             break;
         }
     }
@@ -1017,6 +1017,23 @@ void KOutlineEntryListView::AddNoticed(entry_ref* ref, KDirectoryEntryItem* pare
 }
 
 // --- node monitoring -----------------------------------------------------------------------------
+
+void KOutlineEntryListView::ParseNodeMonitorMessage(BMessage* message) {
+    // A burst of creations sends a notice per entry: looking each one's
+    // folder up on disk would cost more than its row.
+    const char* name = nullptr;
+    if (message != nullptr && message->GetInt32("opcode", 0) == B_ENTRY_CREATED &&
+        !message->HasRef("holder") && message->FindString("name", &name) == B_OK) {
+        const node_ref folder(message->GetInt32("device", 0), message->GetInt64("directory", 0));
+        KDirectoryEntryItem* row = nullptr;
+        if (IsShownFolder(folder) || (row = FolderRow(folder)) != nullptr) {
+            entry_ref ref(folder.device, folder.node, name);
+            AddNoticed(&ref, row);
+            return;
+        }
+    }
+    KNodeMonitorParser::ParseNodeMonitorMessage(message);
+}
 
 void KOutlineEntryListView::EntryCreated(entry_ref ref, ino_t, entry_ref holder) {
     KPureEntry* shown = Entry();
@@ -1047,28 +1064,40 @@ void KOutlineEntryListView::EntryRemoved(ino_t node, node_ref folder) {
         FlushNotices();
 }
 
-bool KOutlineEntryListView::ScheduleNotices() {
+bool KOutlineEntryListView::NoticesDue() const {
     // Applying notices walks the level they touch, so they wait until they
     // are a good share of the list or a while has passed since the last
     // time: the work stays near linear in the notices however they trickle
     // in, and a single notice shows within the interval.
     const size_t pending =
         fPendingAdditions.size() + fPendingRemovals.size() + fPendingRenames.size();
-    const bigtime_t since = system_time() - fLastNoticeFlush;
-    const bool due =
-        pending * 4 >= static_cast<size_t>(FullListCountItems()) || since >= kFlushInterval;
+    return pending * 4 >= static_cast<size_t>(FullListCountItems()) ||
+           system_time() - fLastNoticeFlush >= kFlushInterval;
+}
+
+bool KOutlineEntryListView::ScheduleNotices() {
+    fLastNotice = system_time();
+    const bool due = NoticesDue();
     if (fNoticesPosted && !due)
         return true;
     if (due && fNoticesPosted && fNoticeRunner == nullptr)
         return true; // already on its way
     fNoticeRunner.reset();
-    const BMessage flush(kFlushNotices);
     if (due) {
         fNoticesPosted = BMessenger(this).SendMessage(kFlushNotices) == B_OK;
         return fNoticesPosted;
     }
-    fNoticeRunner =
-        std::make_unique<BMessageRunner>(BMessenger(this), &flush, kFlushInterval - since, 1);
+    return WaitForNotices();
+}
+
+bool KOutlineEntryListView::WaitForNotices() {
+    // The wait ends with the interval, or sooner once no notice came for a
+    // moment: the last rows of a burst show soon after its last notice.
+    const bigtime_t now = system_time();
+    const bigtime_t delay = std::max<bigtime_t>(
+        1, std::min(kFlushInterval - (now - fLastNoticeFlush), kNoticeQuiet - (now - fLastNotice)));
+    const BMessage flush(kFlushNotices);
+    fNoticeRunner = std::make_unique<BMessageRunner>(BMessenger(this), &flush, delay, 1);
     fNoticesPosted = fNoticeRunner->InitCheck() == B_OK;
     if (!fNoticesPosted)
         fNoticeRunner.reset();
@@ -1117,21 +1146,42 @@ void KOutlineEntryListView::FlushAdditions() {
             for (KDirectoryEntryItem* row : other.pending)
                 names.insert(row->Name());
         }
+        std::vector<entry_ref> refs;
+        for (auto& [owner, ref] : additions) {
+            if (owner == parent && ref.name != nullptr && names.insert(ref.name).second)
+                refs.push_back(ref);
+        }
+        // Resolving an entry is most of what a row costs: those of a burst
+        // are resolved on helper threads, as a listing's are.
+        std::unique_ptr<KEntryPrefetch> prefetch;
+        const int helpers = KEntryPrefetch::Helpers();
+        if (helpers > 0 && refs.size() >= KEntryPrefetch::kWorthFrom)
+            prefetch = std::make_unique<KEntryPrefetch>(refs, helpers, true);
         BList rows;
         const int32 level = parent != nullptr ? parent->OutlineLevel() + 1 : 0;
-        for (auto& [owner, ref] : additions) {
-            if (owner != parent || ref.name == nullptr || !names.insert(ref.name).second)
-                continue;
-            auto* row = new KDirectoryEntryItem(&ref, nullptr, fIconSize, level);
-            if (row->Entry() == nullptr || !row->Entry()->Exists()) {
-                // Gone again before the notice was read: its removal notice,
-                // read with this one, was applied first.
-                delete row;
-                continue;
+        for (entry_ref& ref : refs) {
+            bool known = false;
+            KPureEntry* entry = prefetch != nullptr ? prefetch->Take(ref, &known) : nullptr;
+            KDirectoryEntryItem* row = nullptr;
+            if (known) {
+                if (entry != nullptr) {
+                    row = new KDirectoryEntryItem(&ref, entry, fIconSize, level);
+                    entry->Release();
+                }
+            } else {
+                row = new KDirectoryEntryItem(&ref, nullptr, fIconSize, level);
+                if (row->Entry() == nullptr || !row->Entry()->Exists()) {
+                    delete row;
+                    row = nullptr;
+                }
             }
+            // NULL: gone again before the notice was read (its removal
+            // notice, read with this one, was applied first).
+            if (row == nullptr)
+                continue;
             // A listing of this folder still running may send the entry as well.
             if (listing)
-                fNoticed.emplace_back(parent, ref);
+                fNoticed[parent].insert(ref_key(ref));
             rows.AddItem(row);
         }
         AddEntryItemList(&rows, parent);
@@ -1353,6 +1403,10 @@ void KOutlineEntryListView::MessageReceived(BMessage* message) {
         ExpandQueued();
         return;
     case kFlushNotices:
+        // The end of a wait: while notices still come, they wait on.
+        if (fNoticeRunner != nullptr && !NoticesDue() &&
+            system_time() - fLastNotice < kNoticeQuiet && WaitForNotices())
+            return;
         FlushNotices();
         return;
     case K_ICON_SIZE:

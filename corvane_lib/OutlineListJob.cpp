@@ -3,23 +3,8 @@
 #include <KActualEntry.h>
 #include <KPureEntry.h>
 
-#include <algorithm>
-#include <thread>
-
 #include "DirectoryEntryItem.h"
 #include "EntryPrefetch.h"
-
-namespace {
-
-// Below this many entries the helper threads cost more than they save.
-constexpr size_t kPrefetchFrom = 64;
-
-int prefetch_helpers() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 1 ? static_cast<int>(std::min(cores - 1, 4u)) : 0;
-}
-
-} // namespace
 
 KOutlineListJob::KOutlineListJob(const BMessenger& target, BMessage* batchTemplate,
                                  KPureEntry* folder, icon_size size, int32 level, bool foldersOnly,
@@ -39,12 +24,12 @@ KOutlineListJob::KOutlineListJob(const BMessenger& target, BMessage* batchTempla
 int32 KOutlineListJob::Start() {
     KPureEntry* folder = Entry();
     entry_ref ref;
-    const int helpers = prefetch_helpers();
+    const int helpers = KEntryPrefetch::Helpers();
     // Only a plain local folder is read here as well; a volume lists itself.
     if (helpers > 0 && folder != nullptr && dynamic_cast<KActualEntry*>(folder) != nullptr &&
         !folder->IsRoot() && folder->IsDirectory() && folder->GetRef(&ref) == B_OK) {
         fPrefetch = std::make_unique<KEntryPrefetch>(ref, helpers);
-        if (fPrefetch->Count() < kPrefetchFrom)
+        if (fPrefetch->Count() < KEntryPrefetch::kWorthFrom)
             fPrefetch.reset();
     }
     const int32 result = KContentsJob::Start();

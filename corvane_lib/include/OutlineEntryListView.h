@@ -120,7 +120,9 @@ public:
     // until it lands).
     virtual void ReceivedSimpleData(BMessage* message);
 
-    // KNodeMonitorParser.
+    // KNodeMonitorParser. A creation in a folder the view lists is placed by
+    // the folder's node, without finding the folder on disk for each notice.
+    void ParseNodeMonitorMessage(BMessage* message) override;
     void EntryCreated(entry_ref ref, ino_t node, entry_ref holder) override;
     void EntryRemoved(ino_t node, node_ref folder) override;
     void EntryMoved(ino_t node, entry_ref ref, node_ref to, node_ref from) override;
@@ -139,6 +141,11 @@ public:
     icon_size IconSize() const { return fIconSize; }
     // Rows received but not merged yet.
     int32 CountPendingRows() const { return fPendingCount; }
+    // Creation, removal and rename notices gathered and not applied yet.
+    int32 CountPendingNotices() const {
+        return static_cast<int32>(fPendingAdditions.size() + fPendingRemovals.size() +
+                                  fPendingRenames.size());
+    }
     // Merges every pending batch now (also done when a listing ends).
     void FlushPending();
     // Listings started and not ended yet (stale ones included).
@@ -185,8 +192,13 @@ private:
     // first), each kind in one pass.
     void FlushNotices();
     // Makes sure the notices gathered are applied: now when they are due,
-    // else once the interval has passed; false when nothing could be sent.
+    // else once the interval has passed or the notices stopped coming for a
+    // moment; false when nothing could be sent.
     bool ScheduleNotices();
+    // Whether the notices gathered are to be applied now.
+    bool NoticesDue() const;
+    // Arms the delayed flush of ScheduleNotices; false when it could not be.
+    bool WaitForNotices();
     void FlushRemovals();
     void FlushRenames();
     void FlushAdditions();
@@ -234,9 +246,11 @@ private:
     std::map<int64, Listing> fListings;
     int32 fPendingCount = 0;
     bigtime_t fLastFlush = 0;
-    // Entries added from notices while a listing runs: a batch row for one
-    // of them is a duplicate.
-    std::vector<std::pair<KDirectoryEntryItem*, entry_ref>> fNoticed;
+    // Entries added from notices while a listing runs, by folder row (NULL:
+    // the folder shown; borrowed): a batch row for one of them is a
+    // duplicate.
+    using RefKey = std::tuple<device_t, node_t, std::string>;
+    std::map<KDirectoryEntryItem*, std::set<RefKey>> fNoticed;
     // Rows of an emptied list still to delete (owned), a step at a time.
     std::vector<BListItem*> fDiscarded;
     bool fDiscardPosted = false;
@@ -255,10 +269,10 @@ private:
     std::vector<std::pair<KDirectoryEntryItem*, entry_ref>> fPendingAdditions;
     bool fNoticesPosted = false;
     bigtime_t fLastNoticeFlush = 0;
+    bigtime_t fLastNotice = 0;                     // when the last notice was gathered
     std::unique_ptr<BMessageRunner> fNoticeRunner; // the delayed flush, when one is due
     bool fExpandPosted = false;
     // Pending selection, by the reference's platform fields.
-    using RefKey = std::tuple<device_t, node_t, std::string>;
     std::set<RefKey> fPendingSelection;
     bool fUserInput = false; // a key is being handled
 };

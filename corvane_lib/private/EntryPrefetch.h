@@ -4,7 +4,8 @@
 // Resolving an entry (stat, type, plug-in check) is most of a listing's
 // cost; the listing asks for each name in turn and takes the entry a helper
 // made, or resolves it itself when no helper has reached it. Each entry is
-// resolved once: a slot is claimed by whoever comes first.
+// resolved once: a slot is claimed by whoever comes first. The entries of a
+// burst of creation notices are resolved the same way, from their refs.
 #pragma once
 
 #include <EntryRef.h>
@@ -23,6 +24,9 @@ public:
     // Reads the folder's names now; helpers start at once. Nothing is done
     // for a folder that cannot be read.
     KEntryPrefetch(const entry_ref& folder, int helpers);
+    // Resolves the entries of refs (names of one folder, each once); with
+    // existing, an entry that is not there any more resolves to nothing.
+    KEntryPrefetch(std::vector<entry_ref> refs, int helpers, bool existing);
     // Stops and joins the helpers; releases the entries nobody took.
     ~KEntryPrefetch();
 
@@ -35,6 +39,11 @@ public:
     KPureEntry* Take(const entry_ref& ref, bool* known);
     size_t Count() const { return fCount; }
 
+    // Below this many entries the helper threads cost more than they save.
+    static constexpr size_t kWorthFrom = 64;
+    // The helpers worth starting on this machine (0 on a single core).
+    static int Helpers();
+
 private:
     enum : int { kFree = 0, kClaimed = 1, kReady = 2, kTaken = 3 };
     struct Slot {
@@ -43,13 +52,15 @@ private:
         KPureEntry* entry = nullptr; // one reference while ready
     };
 
+    void StartHelpers(std::vector<entry_ref> refs, int helpers);
     void Help();
-    static KPureEntry* Resolve(entry_ref* ref);
+    KPureEntry* Resolve(entry_ref* ref) const;
 
     std::unique_ptr<Slot[]> fSlots;
     size_t fCount = 0;
     std::unordered_map<std::string, size_t> fIndex;
     std::atomic<size_t> fNext{0};
     std::atomic<bool> fQuit{false};
+    bool fExisting = false;
     std::vector<std::thread> fHelpers;
 };

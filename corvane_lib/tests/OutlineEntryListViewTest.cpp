@@ -16,6 +16,7 @@
 #include <ScrollView.h>
 #include <Window.h>
 #include <private/interface/HeadlessDisplay.h>
+#include <private/storage/NodeMonitorTesting.h>
 
 #include <BrowserCommands.h>
 
@@ -24,11 +25,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "DirectoryEntryItem.h"
@@ -586,11 +590,14 @@ TEST_F(OutlineListTest, ManyRemovalsAtOnceKeepTheListConsistent) {
 
 // Creation notices read together go into the list together, sorted, each
 // entry once: a second notice of an entry, notices of entries already
-// listed and one of an entry gone again add nothing.
+// listed and one of an entry gone again add nothing; a link to nothing is
+// an entry like any other.
 TEST_F(OutlineListTest, ManyCreationsAtOnceGoInSortedAndOnce) {
     Scratch folder("created");
     std::vector<std::string> names = Numbered("c", 120);
     folder.Make(names);
+    fs::create_symlink(folder.Sub("nowhere"), folder.Sub("c120"));
+    names.push_back("c120");
     ListWindow window;
     ASSERT_EQ(window.Open(folder.Path()), B_OK);
     // The folder stays shown with no rows: only the notices below bring
@@ -622,7 +629,7 @@ TEST_F(OutlineListTest, ManyCreationsAtOnceGoInSortedAndOnce) {
     window.Sync();
     EXPECT_EQ(window.Rows(), names);
     window.Locked(
-        [&] { EXPECT_EQ(window.List()->PaneInfoView()->Contents(), static_cast<int32>(120)); });
+        [&] { EXPECT_EQ(window.List()->PaneInfoView()->Contents(), static_cast<int32>(121)); });
 }
 
 // Rename notices read together: every row takes its new name and the level
@@ -682,6 +689,109 @@ TEST_F(OutlineListTest, WatchOverflowRelists) {
     ASSERT_TRUE(window.Settle());
     EXPECT_EQ(window.Rows(), (std::vector<std::string>{"a", "b"}));
 }
+
+// Bursts of changes made on disk by another thread while the folder is
+// shown, as fast as it can: entries made in the folder or moved in from a
+// folder nobody watches, then some of them removed or moved out again. The
+// list ends with exactly the entries left, each once, and its count agrees.
+// With the reader held, the kernel's queue overflows (more events than
+// fs.inotify.max_queued_events) and only the rescan that follows can tell
+// what happened.
+struct BurstCase {
+    const char* name;
+    int count;     // entries that arrive (0: more than the kernel queues)
+    bool movedIn;  // else made in the folder
+    int goneEvery; // every Nth entry that arrived leaves again (0: none)
+    bool movedOut; // else removed
+    bool overflow;
+};
+
+class BurstTest : public OutlineListTest, public ::testing::WithParamInterface<BurstCase> {
+protected:
+    static int QueueLimit() {
+        int limit = 16384;
+        if (FILE* file = fopen("/proc/sys/fs/inotify/max_queued_events", "r")) {
+            if (fscanf(file, "%d", &limit) != 1)
+                limit = 16384;
+            fclose(file);
+        }
+        return limit;
+    }
+};
+
+TEST_P(BurstTest, EndsWithExactlyTheEntriesLeft) {
+    const BurstCase& c = GetParam();
+    int count = c.count;
+    if (count == 0) {
+        if (QueueLimit() > 100000)
+            GTEST_SKIP() << "the kernel queue is too long to fill here";
+        count = QueueLimit() + 1000;
+    }
+    Scratch folder("burst");
+    Scratch away("burst-away");
+    folder.Make({"kept"});
+    std::vector<std::string> left{"kept"};
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "b%06d", i);
+        names.push_back(name);
+        if (c.goneEvery == 0 || i % c.goneEvery != 0)
+            left.push_back(name);
+    }
+    std::sort(left.begin(), left.end());
+    if (c.movedIn)
+        away.Make(names);
+    ListWindow window;
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    if (c.overflow)
+        BPrivate::node_monitor_hold_reader(true);
+    std::thread maker([&] {
+        for (const std::string& name : names) {
+            if (c.movedIn) {
+                rename(away.Sub(name).c_str(), folder.Sub(name).c_str());
+                continue;
+            }
+            const int fd = open(folder.Sub(name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            if (fd >= 0)
+                close(fd);
+        }
+        for (size_t i = 0; c.goneEvery != 0 && i < names.size(); i += c.goneEvery) {
+            if (c.movedOut)
+                rename(folder.Sub(names[i]).c_str(), away.Sub(names[i]).c_str());
+            else
+                unlink(folder.Sub(names[i]).c_str());
+        }
+    });
+    maker.join();
+    if (c.overflow)
+        BPrivate::node_monitor_hold_reader(false);
+    ASSERT_EQ(BPrivate::node_monitor_sync(30000000), B_OK);
+    const auto settled = [&] {
+        bool idle = false;
+        window.Locked([&] {
+            KOutlineEntryListView* list = window.List();
+            idle = list->CountRunningListings() == 0 && list->CountPendingRows() == 0 &&
+                   list->CountPendingNotices() == 0;
+        });
+        return idle && window.Rows().size() == left.size();
+    };
+    EXPECT_TRUE(WaitUntil(settled, 60000000));
+    window.Sync();
+    EXPECT_EQ(window.Rows(), left);
+    window.Locked([&] {
+        EXPECT_EQ(window.List()->PaneInfoView()->Contents(), static_cast<int32>(left.size()));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bursts, BurstTest,
+    ::testing::Values(BurstCase{"Created", 3000, false, 0, false, false},
+                      BurstCase{"CreatedThenHalfRemoved", 3000, false, 2, false, false},
+                      BurstCase{"CreatedThenAllRemoved", 3000, false, 1, false, false},
+                      BurstCase{"MovedInThenAThirdMovedOut", 3000, true, 3, true, false},
+                      BurstCase{"QueueOverflowed", 0, false, 3, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OutlineListTest, UnreadableFolderSaysSoInTheInfoView) {
     Scratch folder("gone");
