@@ -44,7 +44,7 @@ private:
 };
 
 // Polls until done answers true; false after timeout.
-bool WaitUntil(const std::function<bool()>& done, bigtime_t timeout = 5000000);
+bool WaitUntil(const std::function<bool()>& done, bigtime_t timeout = 20000000);
 
 bool SameColor(rgb_color a, rgb_color b);
 

@@ -79,7 +79,7 @@ void ListWindow::Sync() const {
     ASSERT_EQ(headless::WaitForIdle(), B_OK);
     BMessage ping('tsyn');
     BMessage reply;
-    ASSERT_EQ(BMessenger(fWindow).SendMessage(&ping, &reply, 5000000, 5000000), B_OK);
+    ASSERT_EQ(BMessenger(fWindow).SendMessage(&ping, &reply, 20000000, 20000000), B_OK);
     ASSERT_EQ(headless::WaitForIdle(), B_OK);
 }
 

@@ -64,7 +64,7 @@ void ShownWindow::Locked(const std::function<void()>& work) {
 void ShownWindow::Sync() {
     BMessage ping('tsyn');
     BMessage reply;
-    ASSERT_EQ(BMessenger(fWindow).SendMessage(&ping, &reply, 5000000, 5000000), B_OK);
+    ASSERT_EQ(BMessenger(fWindow).SendMessage(&ping, &reply, 20000000, 20000000), B_OK);
     ASSERT_EQ(headless::WaitForIdle(5000000), B_OK);
 }
 

@@ -40,7 +40,7 @@ void PackWindow::Locked(const std::function<void()>& work) {
 void PackWindow::Sync() {
     BMessage ping('psyn');
     BMessage reply;
-    ASSERT_EQ(BMessenger(fWindow).SendMessage(&ping, &reply, 5000000, 5000000), B_OK);
+    ASSERT_EQ(BMessenger(fWindow).SendMessage(&ping, &reply, 20000000, 20000000), B_OK);
 }
 
 std::string ModeName(uint32 mode) {

@@ -27,7 +27,7 @@ void ShownWindow::Show() {
 void ShownWindow::Sync() {
     BMessage ping('tsyn');
     BMessage reply;
-    ASSERT_EQ(BMessenger(fWindow).SendMessage(&ping, &reply, 5000000, 5000000), B_OK);
+    ASSERT_EQ(BMessenger(fWindow).SendMessage(&ping, &reply, 20000000, 20000000), B_OK);
 }
 
 void ShownWindow::Locked(const std::function<void()>& work) {

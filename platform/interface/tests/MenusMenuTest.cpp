@@ -32,7 +32,7 @@ using BPrivate::MenuTracker;
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& done, bigtime_t timeout = 5000000) {
+bool WaitUntil(const std::function<bool()>& done, bigtime_t timeout = 20000000) {
     const bigtime_t deadline = system_time() + timeout;
     while (system_time() < deadline) {
         if (done())

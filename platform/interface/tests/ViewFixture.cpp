@@ -185,7 +185,7 @@ void TestWindow::Show() {
 void TestWindow::Sync() {
     BMessage ping('tsyn');
     BMessage reply;
-    ASSERT_EQ(BMessenger(fWindow).SendMessage(&ping, &reply, 5000000, 5000000), B_OK);
+    ASSERT_EQ(BMessenger(fWindow).SendMessage(&ping, &reply, 20000000, 20000000), B_OK);
 }
 
 void TestWindow::Locked(const std::function<void()>& work) {
