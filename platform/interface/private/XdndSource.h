@@ -11,6 +11,7 @@
 // the pointer is. Every call is made on the server's thread.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,11 @@ private:
     void Reset();
     void Grab(bool grab);
     void AnswerSelection(const void* request);
+    // The longest list one property change can carry on this connection.
+    size_t MaxPropertyBytes() const;
     void HandleClient(const void* event);
+    // One event of the connection; Escape is noted in input.
+    void Handle(const void* event, Input* input);
 
     _XDisplay* fDisplay = nullptr; // owned: closed in the destructor
     unsigned long fWindow = 0;     // our source window on that connection

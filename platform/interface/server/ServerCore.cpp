@@ -1199,7 +1199,7 @@ void ServerCore::RouteKey(const BackendEvent& event) {
     RouteModifiers(event.modifiers, event.when);
     // Escape takes back files being offered to another program; the
     // buttons' release then drops nothing.
-    if (fDrag && fDrag->overWindow == 0 && !fDrag->paths.empty() &&
+    if (fDrag && !fHeadless && fDrag->overWindow == 0 && !fDrag->paths.empty() &&
         event.type == BackendEvent::kKeyDown && event.bytes == std::string(1, char(B_ESCAPE))) {
         EndDrag(event.when, 0, true);
         return;

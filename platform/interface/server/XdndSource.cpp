@@ -22,6 +22,18 @@ constexpr bigtime_t kFinishWait = 10000000;
 // How long the drop waits for the answer to the last position.
 constexpr bigtime_t kStatusWait = 1000000;
 
+// Xlib's error handler is one for the whole process and, by default, ends
+// it. Errors on our connection (a target window gone between two requests)
+// are expected and dropped; others go to the handler that was there.
+Display* gQuietDisplay = nullptr; // borrowed: the source's connection
+XErrorHandler gPreviousHandler = nullptr;
+
+int quiet_errors(Display* display, XErrorEvent* error) {
+    if (display == gQuietDisplay)
+        return 0;
+    return gPreviousHandler != nullptr ? gPreviousHandler(display, error) : 0;
+}
+
 bool is_unreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '.' || c == '_' || c == '~';
@@ -49,6 +61,10 @@ XdndSource::XdndSource(const char* displayName) {
     fDisplay = XOpenDisplay(displayName);
     if (fDisplay == nullptr)
         return;
+    if (gQuietDisplay == nullptr) {
+        gQuietDisplay = fDisplay;
+        gPreviousHandler = XSetErrorHandler(quiet_errors);
+    }
     char* names[] = {const_cast<char*>("XdndAware"),     const_cast<char*>("XdndProxy"),
                      const_cast<char*>("XdndEnter"),     const_cast<char*>("XdndPosition"),
                      const_cast<char*>("XdndStatus"),    const_cast<char*>("XdndLeave"),
@@ -73,6 +89,12 @@ XdndSource::~XdndSource() {
     if (fOffering)
         Leave();
     XDestroyWindow(fDisplay, fWindow);
+    XSync(fDisplay, False);
+    if (gQuietDisplay == fDisplay) {
+        XSetErrorHandler(gPreviousHandler);
+        gQuietDisplay = nullptr;
+        gPreviousHandler = nullptr;
+    }
     XCloseDisplay(fDisplay);
 }
 
@@ -225,10 +247,8 @@ bool XdndSource::Drop() {
         }
         XEvent event;
         XNextEvent(fDisplay, &event);
-        if (event.type == ClientMessage)
-            HandleClient(&event);
-        else if (event.type == SelectionRequest)
-            AnswerSelection(&event);
+        Input ignored;
+        Handle(&event, &ignored);
     }
     bool sent = false;
     if (fTarget != 0 && fAccepted) {
@@ -299,7 +319,7 @@ void XdndSource::AnswerSelection(const void* raw) {
                             reinterpret_cast<const unsigned char*>(targets),
                             int(std::size(targets)));
             reply.xselection.property = property;
-        } else if (request.target == fAtoms.uriList) {
+        } else if (request.target == fAtoms.uriList && fData.size() <= MaxPropertyBytes()) {
             XChangeProperty(fDisplay, request.requestor, property, fAtoms.uriList, 8,
                             PropModeReplace, reinterpret_cast<const unsigned char*>(fData.data()),
                             int(fData.size()));
@@ -308,6 +328,35 @@ void XdndSource::AnswerSelection(const void* raw) {
     }
     XSendEvent(fDisplay, request.requestor, False, NoEventMask, &reply);
     XFlush(fDisplay);
+}
+
+size_t XdndSource::MaxPropertyBytes() const {
+    // One request carries the property (no incremental transfer); its
+    // length is counted in 4-byte units, less room for the request itself.
+    long units = XExtendedMaxRequestSize(fDisplay);
+    if (units == 0)
+        units = XMaxRequestSize(fDisplay);
+    return size_t(units) * 4 - 64;
+}
+
+void XdndSource::Handle(const void* raw, Input* input) {
+    const XEvent& event = *static_cast<const XEvent*>(raw);
+    switch (event.type) {
+    case ClientMessage:
+        HandleClient(&event);
+        break;
+    case SelectionRequest:
+        AnswerSelection(&event);
+        break;
+    case KeyPress: {
+        XKeyEvent key = event.xkey;
+        if (fOffering && XLookupKeysym(&key, 0) == XK_Escape)
+            input->escape = true;
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 XdndSource::Input XdndSource::Process() {
@@ -332,20 +381,7 @@ XdndSource::Input XdndSource::Process() {
     while (XPending(fDisplay) > 0) {
         XEvent event;
         XNextEvent(fDisplay, &event);
-        switch (event.type) {
-        case ClientMessage:
-            HandleClient(&event);
-            break;
-        case SelectionRequest:
-            AnswerSelection(&event);
-            break;
-        case KeyPress:
-            if (fOffering && XLookupKeysym(&event.xkey, 0) == XK_Escape)
-                input.escape = true;
-            break;
-        default:
-            break;
-        }
+        Handle(&event, &input);
     }
     if (fDropTarget != 0 && system_time() > fDropDeadline)
         Reset();
