@@ -81,7 +81,7 @@ private:
 
     struct Atoms {
         unsigned long aware, proxy, enter, position, status, leave, drop, finished, selection,
-            actionCopy, typeList, uriList, textPlain, targets, atom;
+            actionCopy, uriList, targets;
     } fAtoms{};
 
     std::string fData;         // what the selection gives

@@ -65,19 +65,13 @@ XdndSource::XdndSource(const char* displayName) {
         gQuietDisplay = fDisplay;
         gPreviousHandler = XSetErrorHandler(quiet_errors);
     }
-    char* names[] = {const_cast<char*>("XdndAware"),     const_cast<char*>("XdndProxy"),
-                     const_cast<char*>("XdndEnter"),     const_cast<char*>("XdndPosition"),
-                     const_cast<char*>("XdndStatus"),    const_cast<char*>("XdndLeave"),
-                     const_cast<char*>("XdndDrop"),      const_cast<char*>("XdndFinished"),
-                     const_cast<char*>("XdndSelection"), const_cast<char*>("XdndActionCopy"),
-                     const_cast<char*>("XdndTypeList"),  const_cast<char*>("text/uri-list"),
-                     const_cast<char*>("text/plain"),    const_cast<char*>("TARGETS"),
-                     const_cast<char*>("ATOM")};
+    const char* names[] = {"XdndAware",     "XdndProxy",      "XdndEnter",     "XdndPosition",
+                           "XdndStatus",    "XdndLeave",      "XdndDrop",      "XdndFinished",
+                           "XdndSelection", "XdndActionCopy", "text/uri-list", "TARGETS"};
     Atom atoms[std::size(names)];
-    XInternAtoms(fDisplay, names, int(std::size(names)), False, atoms);
-    fAtoms =
-        Atoms{atoms[0], atoms[1], atoms[2],  atoms[3],  atoms[4],  atoms[5],  atoms[6], atoms[7],
-              atoms[8], atoms[9], atoms[10], atoms[11], atoms[12], atoms[13], atoms[14]};
+    XInternAtoms(fDisplay, const_cast<char**>(names), int(std::size(names)), False, atoms);
+    fAtoms = Atoms{atoms[0], atoms[1], atoms[2], atoms[3], atoms[4],  atoms[5],
+                   atoms[6], atoms[7], atoms[8], atoms[9], atoms[10], atoms[11]};
     // Never mapped: it only names the source and owns the selection.
     fWindow = XCreateSimpleWindow(fDisplay, DefaultRootWindow(fDisplay), -10, -10, 1, 1, 0, 0, 0);
     XFlush(fDisplay);

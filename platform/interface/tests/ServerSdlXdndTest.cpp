@@ -86,23 +86,34 @@ bool MoveTo(int x, int y) {
 
 // Another program's window at a place of the screen, on a connection of its
 // own; when aware, it takes drops as an XDND target (version 5) that accepts
-// copies, fetches "text/uri-list" on the drop and finishes. What it heard is
-// kept as words: "enter", "position", "leave", "drop", "finished".
+// copies, fetches "text/uri-list" on the drop and finishes. Proxied, its
+// XdndProxy names a hidden window that hears the messages for it. What it
+// heard is kept as words: "enter", "position", "leave", "drop", "finished".
 class XdndClient {
 public:
-    XdndClient(int x, int y, int width, int height, bool aware) {
+    enum Kind { kPlain, kTakesDrops, kProxied };
+
+    XdndClient(int x, int y, int width, int height, Kind kind) {
         fDisplay = XOpenDisplay(nullptr);
         if (fDisplay == nullptr)
             return;
-        const char* names[] = {"XdndAware",     "XdndEnter",      "XdndPosition",  "XdndStatus",
-                               "XdndLeave",     "XdndDrop",       "XdndFinished",  "XdndSelection",
-                               "text/uri-list", "XdndActionCopy", "CLIENT_DROPPED"};
+        const char* names[] = {"XdndAware",     "XdndEnter",      "XdndPosition",   "XdndStatus",
+                               "XdndLeave",     "XdndDrop",       "XdndFinished",   "XdndSelection",
+                               "text/uri-list", "XdndActionCopy", "CLIENT_DROPPED", "XdndProxy"};
         XInternAtoms(fDisplay, const_cast<char**>(names), int(std::size(names)), False, fAtoms);
         fWindow = XCreateSimpleWindow(fDisplay, DefaultRootWindow(fDisplay), x, y, unsigned(width),
                                       unsigned(height), 0, 0, 0x808080);
-        if (aware) {
+        fHears = fWindow;
+        if (kind == kProxied) {
+            fHears =
+                XCreateSimpleWindow(fDisplay, DefaultRootWindow(fDisplay), 0, 0, 1, 1, 0, 0, 0);
+            for (Window window : {fWindow, fHears})
+                XChangeProperty(fDisplay, window, fAtoms[kProxy], XA_WINDOW, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(&fHears), 1);
+        }
+        if (kind != kPlain) {
             const Atom version = 5;
-            XChangeProperty(fDisplay, fWindow, fAtoms[kAware], XA_ATOM, 32, PropModeReplace,
+            XChangeProperty(fDisplay, fHears, fAtoms[kAware], XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(&version), 1);
         }
         XMapWindow(fDisplay, fWindow);
@@ -115,6 +126,8 @@ public:
         if (fThread.joinable())
             fThread.join();
         if (fDisplay != nullptr) {
+            if (fHears != fWindow)
+                XDestroyWindow(fDisplay, fHears);
             XDestroyWindow(fDisplay, fWindow);
             XCloseDisplay(fDisplay);
         }
@@ -157,6 +170,7 @@ private:
         kUriList,
         kCopy,
         kProperty,
+        kProxy,
         kAtomCount
     };
 
@@ -214,6 +228,10 @@ private:
                 continue;
             const XClientMessageEvent& message = event.xclient;
             const Atom type = message.message_type;
+            // Every message names the window under the pointer, even
+            // when it came to the proxy.
+            if (message.window != fWindow)
+                Note("misnamed");
             if (type == fAtoms[kEnter]) {
                 fSource = Window(message.data.l[0]);
                 std::lock_guard<std::mutex> lock(fMutex);
@@ -245,6 +263,7 @@ private:
 
     Display* fDisplay = nullptr; // owned
     Window fWindow = 0;
+    Window fHears = 0; // where the messages come: fWindow or its proxy
     Window fSource = 0;
     Atom fAtoms[kAtomCount] = {};
     std::thread fThread;
@@ -339,7 +358,7 @@ TEST(XdndSourceUriList, PathsArePercentEncodedOneLineEach) {
 }
 
 TEST_F(ServerSdlXdnd, ADropOnAnotherProgramGivesItTheUriList) {
-    XdndClient client(400, 60, 200, 150, true);
+    XdndClient client(400, 60, 200, 150, XdndClient::kTakesDrops);
     ASSERT_TRUE(client.IsOpen());
     StartDrag();
 
@@ -354,6 +373,7 @@ TEST_F(ServerSdlXdnd, ADropOnAnotherProgramGivesItTheUriList) {
     EXPECT_EQ(heard.front(), "enter");
     EXPECT_EQ(std::count(heard.begin(), heard.end(), "drop"), 1);
     EXPECT_EQ(std::count(heard.begin(), heard.end(), "leave"), 0);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "misnamed"), 0);
     EXPECT_EQ(client.Version(), 5);
     EXPECT_EQ(client.Types(), std::vector<std::string>{"text/uri-list"});
     const std::string expected = "file://" + fFolder + "/plain.txt\r\nfile://" + fFolder +
@@ -366,9 +386,10 @@ TEST_F(ServerSdlXdnd, ADropOnAnotherProgramGivesItTheUriList) {
     EXPECT_TRUE(fLog.Matching("source:Message").empty());
 }
 
+// The aware window takes its drops through a proxy.
 TEST_F(ServerSdlXdnd, ADropOnAWindowThatTakesNoDropsDoesNothing) {
-    XdndClient plain(400, 60, 200, 150, false);
-    XdndClient aware(400, 300, 200, 150, true);
+    XdndClient plain(400, 60, 200, 150, XdndClient::kPlain);
+    XdndClient aware(400, 300, 200, 150, XdndClient::kProxied);
     ASSERT_TRUE(plain.IsOpen() && aware.IsOpen());
     StartDrag();
     ASSERT_TRUE(MoveTo(480, 120));
@@ -387,11 +408,12 @@ TEST_F(ServerSdlXdnd, ADropOnAWindowThatTakesNoDropsDoesNothing) {
     ASSERT_TRUE(Xdotool({"mouseup", "1"}));
     ASSERT_TRUE(WaitUntil([&] { return aware.HeardWord("finished"); }));
     EXPECT_EQ(aware.Data().substr(0, 7), "file://");
+    EXPECT_FALSE(aware.HeardWord("misnamed"));
     EXPECT_TRUE(plain.Heard().empty());
 }
 
 TEST_F(ServerSdlXdnd, EscapeTakesTheOfferBackAndBackOverOurWindowTheDragGoesOn) {
-    XdndClient client(400, 60, 200, 150, true);
+    XdndClient client(400, 60, 200, 150, XdndClient::kTakesDrops);
     ASSERT_TRUE(client.IsOpen());
 
     // Out and back: the client hears the drag leave, and the drop lands in
