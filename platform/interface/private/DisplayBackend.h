@@ -40,6 +40,14 @@ public:
     // The drag image follows the pointer over `under` (NULL: over no window
     // of ours, or the drag ended when image is NULL).
     virtual void ShowDrag(const DragImage* image, ServerWindow* under, BPoint screenWhere) = 0;
+    // A drag of these files is at screenWhere, outside our windows: a
+    // desktop backend offers them to the program there. Nothing by default.
+    virtual void OfferDrag(const std::vector<std::string>& paths, BPoint screenWhere) {
+        (void)paths, (void)screenWhere;
+    }
+    // The offer ends: dropped (the buttons went up outside our windows), or
+    // withdrawn (back over ours, or cancelled). Nothing when none is up.
+    virtual void EndOffer(bool dropped) { (void)dropped; }
 
     // What the screen really shows of the window (B_RGB32 words, width x
     // height), for checks of a desktop backend; B_NOT_SUPPORTED by default.

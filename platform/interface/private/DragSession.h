@@ -7,6 +7,7 @@
 #include <Messenger.h>
 #include <Rect.h>
 
+#include <string>
 #include <vector>
 
 namespace BPrivate {
@@ -28,6 +29,9 @@ struct DragSession {
     int32 sourceWindow = 0;
     // The window the pointer is over now (0: none of ours).
     int32 overWindow = 0;
+    // The files of a B_SIMPLE_DATA drag ("refs"), which other programs are
+    // offered once it leaves our windows.
+    std::vector<std::string> paths;
 };
 
 } // namespace BPrivate

@@ -7,7 +7,8 @@
 // stack is loaded unless the user's SDL_FRAMEBUFFER_ACCELERATION asks SDL
 // for one. The drag image is drawn over the window under the pointer. Key presses are paired
 // with the text event that follows them, so "bytes" carry what the desktop's
-// layout typed.
+// layout typed. On X11, files dragged out of our windows are offered to
+// the program under the pointer (XdndSource).
 #pragma once
 
 #include <DisplayBackend.h>
@@ -22,6 +23,8 @@ struct SDL_Surface;
 union SDL_Event;
 
 namespace BPrivate {
+
+class XdndSource;
 
 class SDLBackend : public DisplayBackend {
 public:
@@ -40,6 +43,8 @@ public:
     void WindowPresented(ServerWindow& window, BRect dirty) override;
     void SetCursor(const CursorRecord* cursor) override;
     void ShowDrag(const DragImage* image, ServerWindow* under, BPoint screenWhere) override;
+    void OfferDrag(const std::vector<std::string>& paths, BPoint screenWhere) override;
+    void EndOffer(bool dropped) override;
     status_t ReadBack(ServerWindow& window, std::vector<uint32>* pixels, int32* width,
                       int32* height) override;
 
@@ -62,6 +67,9 @@ private:
     void Blit(ServerWindow& window, BRect dirty);
     void BlitDrag(ServerWindow& window, SDL_Surface* surface);
     int32 ServerIdOf(uint32 sdlWindowId) const;
+    // What the drag offered to other programs brought: the pointer, the
+    // buttons going up, Escape.
+    void PumpOffer(std::vector<BackendEvent>& events);
 
     bool fStarted = false;
     BRect fFrame;
@@ -75,6 +83,8 @@ private:
     int32 fDragWindow = 0;
     BPoint fDragWhere;
     std::vector<std::string> fDroppedPaths;
+    // Made for the first drag that leaves our windows on X11.
+    std::unique_ptr<XdndSource> fXdnd;
 };
 
 std::unique_ptr<DisplayBackend> make_sdl_backend();

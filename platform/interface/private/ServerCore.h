@@ -124,7 +124,8 @@ private:
     void RouteKey(const BackendEvent& event);
     void RouteModifiers(uint32 modifiers, bigtime_t when);
     void RouteDropFiles(const BackendEvent& event);
-    void EndDrag(bigtime_t when, int32 alreadyGotUp);
+    // cancelled: the drag ends without a drop anywhere.
+    void EndDrag(bigtime_t when, int32 alreadyGotUp, bool cancelled = false);
 
     BMessage MouseMessage(uint32 what, const ServerWindow& window, BPoint where,
                           bigtime_t when) const;

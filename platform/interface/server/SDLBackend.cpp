@@ -2,14 +2,17 @@
 
 #include "CursorRecord.h"
 #include "KeyboardMap.h"
+#include "XdndSource.h"
 
 #include <InterfaceDefs.h>
 #include <Window.h>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace BPrivate {
 
@@ -85,6 +88,7 @@ status_t SDLBackend::Start() {
 void SDLBackend::Stop() {
     if (!fStarted)
         return;
+    fXdnd.reset();
     for (auto& [id, window] : fWindows) {
         if (window->backendData != nullptr)
             WindowDestroyed(*window);
@@ -316,6 +320,72 @@ void SDLBackend::ShowDrag(const DragImage* image, ServerWindow* under, BPoint sc
         Render(*under);
 }
 
+void SDLBackend::OfferDrag(const std::vector<std::string>& paths, BPoint screenWhere) {
+    // Only X11 has a drag protocol we can speak from outside the toolkit.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!fStarted || driver == nullptr || std::strcmp(driver, "x11") != 0)
+        return;
+    std::vector<unsigned long> own;
+    Display* display = nullptr;
+    for (auto& [id, window] : fWindows) {
+        Native* native = NativeOf(*window);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (native == nullptr || !SDL_GetWindowWMInfo(native->window, &info) ||
+            info.subsystem != SDL_SYSWM_X11)
+            continue;
+        display = info.info.x11.display;
+        own.push_back(info.info.x11.window);
+    }
+    if (!fXdnd) {
+        if (display == nullptr)
+            return;
+        fXdnd = std::make_unique<XdndSource>(DisplayString(display));
+    }
+    if (!fXdnd->IsOpen())
+        return;
+    fXdnd->SetOwnWindows(std::move(own));
+    fXdnd->Move(paths, int(std::lround(screenWhere.x)), int(std::lround(screenWhere.y)));
+}
+
+void SDLBackend::EndOffer(bool dropped) {
+    if (!fXdnd)
+        return;
+    if (dropped)
+        fXdnd->Drop();
+    else
+        fXdnd->Leave();
+}
+
+void SDLBackend::PumpOffer(std::vector<BackendEvent>& events) {
+    if (!fXdnd || !fXdnd->Busy())
+        return;
+    const XdndSource::Input input = fXdnd->Process();
+    BackendEvent out;
+    out.when = system_time();
+    if (input.moved || input.buttonsUp) {
+        // Off our windows SDL may hear nothing of the pointer.
+        out.type = BackendEvent::kPointerMoved;
+        out.where = BPoint(float(input.x), float(input.y));
+        events.push_back(out);
+    }
+    if (input.buttonsUp) {
+        out.type = BackendEvent::kButtonsUp;
+        out.buttons = B_PRIMARY_MOUSE_BUTTON | B_SECONDARY_MOUSE_BUTTON | B_TERTIARY_MOUSE_BUTTON;
+        events.push_back(out);
+    }
+    if (input.escape) {
+        out.key = KeyboardMap::KeyForScancode(SDL_SCANCODE_ESCAPE);
+        out.modifiers = KeyboardMap::ModifiersFromSDL(SDL_GetModState());
+        out.bytes = std::string(1, char(B_ESCAPE));
+        out.rawChar = B_ESCAPE;
+        out.type = BackendEvent::kKeyDown;
+        events.push_back(out);
+        out.type = BackendEvent::kKeyUp;
+        events.push_back(out);
+    }
+}
+
 status_t SDLBackend::SetClipboardText(const std::string& text) {
     if (!fStarted)
         return B_NO_INIT;
@@ -370,6 +440,7 @@ void SDLBackend::Pump(std::vector<BackendEvent>& events, bigtime_t timeout) {
             raw.push_back(event);
     }
     Translate(raw, events);
+    PumpOffer(events);
 }
 
 void SDLBackend::Translate(const std::vector<SDL_Event>& raw, std::vector<BackendEvent>& events) {

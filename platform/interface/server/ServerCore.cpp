@@ -10,6 +10,7 @@
 #include <GraphicsDefs.h>
 #include <InterfaceDefs.h>
 #include <Looper.h>
+#include <Path.h>
 #include <Window.h>
 #include <private/app/MessagePrivate.h>
 
@@ -688,6 +689,14 @@ status_t ServerCore::StartDrag(int32 window, const BMessage& message, const BBit
         session.image.width = dragRect.IsValid() ? dragRect.IntegerWidth() + 1 : 0;
         session.image.height = dragRect.IsValid() ? dragRect.IntegerHeight() + 1 : 0;
     }
+    if (message.what == B_SIMPLE_DATA) {
+        entry_ref ref;
+        for (int32 i = 0; message.FindRef("refs", i, &ref) == B_OK; i++) {
+            BPath path(&ref);
+            if (path.InitCheck() == B_OK)
+                session.paths.emplace_back(path.Path());
+        }
+    }
     // Routing happens on the server's thread, after the input queued before.
     auto shared = std::make_shared<DragSession>(std::move(session));
     Queue([this, shared] {
@@ -1057,8 +1066,14 @@ void ServerCore::RoutePointer(BPoint where, bigtime_t when, bool sendInside) {
         // The backend reads the image on its own thread, from the session.
         Queue([this, where, under] {
             Lock lock(fMutex);
-            if (fDrag)
-                fBackend->ShowDrag(&fDrag->image, Find(under), where);
+            if (!fDrag)
+                return;
+            fBackend->ShowDrag(&fDrag->image, Find(under), where);
+            // Files dragged off our windows are offered to the program there.
+            if (under == 0 && !fDrag->paths.empty())
+                fBackend->OfferDrag(fDrag->paths, where);
+            else
+                fBackend->EndOffer(false);
         });
     }
     if (ServerWindow* window = Find(under)) {
@@ -1143,19 +1158,22 @@ void ServerCore::RouteButtonsUp(const BackendEvent& event) {
     }
 }
 
-void ServerCore::EndDrag(bigtime_t when, int32 alreadyGotUp) {
+void ServerCore::EndDrag(bigtime_t when, int32 alreadyGotUp, bool cancelled) {
     DragSession session = std::move(*fDrag);
     fDrag.reset();
+    const int32 target = cancelled ? 0 : WindowAt(fPointer);
+    ServerWindow* window = Find(target);
     if (!fHeadless) {
-        Queue([this] {
+        // Dropped outside our windows: the program there gets the offer.
+        const bool dropped = window == nullptr && !cancelled;
+        Queue([this, dropped] {
             Lock lock(fMutex);
             fBackend->ShowDrag(nullptr, nullptr, fPointer);
+            fBackend->EndOffer(dropped);
         });
     }
-    const int32 target = WindowAt(fPointer);
-    ServerWindow* window = Find(target);
     if (window == nullptr)
-        return; // dropped nowhere
+        return; // dropped nowhere, or cancelled
     if (target != alreadyGotUp)
         PostLocked(*window, MouseMessage(B_MOUSE_UP, *window, fPointer, when));
     BMessage drop(session.message);
@@ -1179,6 +1197,13 @@ void ServerCore::RouteModifiers(uint32 modifiers, bigtime_t when) {
 
 void ServerCore::RouteKey(const BackendEvent& event) {
     RouteModifiers(event.modifiers, event.when);
+    // Escape takes back files being offered to another program; the
+    // buttons' release then drops nothing.
+    if (fDrag && !fHeadless && fDrag->overWindow == 0 && !fDrag->paths.empty() &&
+        event.type == BackendEvent::kKeyDown && event.bytes == std::string(1, char(B_ESCAPE))) {
+        EndDrag(event.when, 0, true);
+        return;
+    }
     ServerWindow* window = Find(fActive);
     if (window == nullptr)
         return;
