@@ -15,8 +15,8 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
-#include <sys/stat.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
