@@ -86,10 +86,7 @@ KLaunchAction::KLaunchAction(const char* signature, entry_ref* ref, Launcher lau
 }
 
 KLaunchAction::~KLaunchAction() {
-    if (fCopy && fCopy->Thread() >= 0) {
-        fCopy->QuitRequested();
-        fCopy->WaitFor();
-    }
+    progress_window::StopAndWait(fCopy.get());
 }
 
 bool KLaunchAction::IsUsableLeaf(const char* name) {
@@ -153,10 +150,7 @@ void KLaunchAction::MessageReceived(BMessage* message) {
 }
 
 bool KLaunchAction::QuitRequested() {
-    if (fCopy && fCopy->Thread() >= 0) {
-        fCopy->QuitRequested();
-        fCopy->WaitFor();
-    }
+    progress_window::StopAndWait(fCopy.get());
     if (!fEnded)
         RemoveCopy();
     return true;

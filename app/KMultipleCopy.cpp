@@ -61,16 +61,9 @@ void KMultipleCopy::MessageReceived(BMessage* message) {
     if (ParseFeedBackMessage(message))
         return;
     switch (message->what) {
-    case K_PAUSE_RESUME: {
-        if (!fCopy)
-            break;
-        const int32 state = fCopy->State();
-        if (state == KThread::K_THREAD_RUNNING)
-            fCopy->SuspendRequested();
-        else if (state == KThread::K_THREAD_SUSPENDED)
-            fCopy->Resume();
+    case K_PAUSE_RESUME:
+        progress_window::PauseOrResume(fCopy.get());
         break;
-    }
     case K_STOP:
         // A paused copy is woken and stops as well. The rest of the list is
         // not copied either, so the window has nothing left to show.
@@ -101,11 +94,7 @@ bool KMultipleCopy::QuitRequested() {
 }
 
 void KMultipleCopy::StopCopy() {
-    if (!fCopy || fCopy->Thread() < 0)
-        return;
-    if (fCopy->State() != KThread::K_THREAD_FINISHED)
-        fCopy->QuitRequested();
-    fCopy->WaitFor();
+    progress_window::StopAndWait(fCopy.get());
 }
 
 void KMultipleCopy::ReceiveError(const char* text) {

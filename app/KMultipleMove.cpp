@@ -59,8 +59,7 @@ KMultipleMove::KMultipleMove()
 
 KMultipleMove::~KMultipleMove() {
     if (fAcross) {
-        fAcross->QuitRequested();
-        fAcross->WaitFor();
+        progress_window::StopAndWait(fAcross.get());
         fAcross.reset();
         RemoveTree(fStaging);
     }
@@ -92,13 +91,7 @@ void KMultipleMove::MessageReceived(BMessage* message) {
         return;
     switch (message->what) {
     case K_PAUSE_RESUME:
-        if (fAcross) {
-            const int32 state = fAcross->State();
-            if (state == KThread::K_THREAD_RUNNING)
-                fAcross->SuspendRequested();
-            else if (state == KThread::K_THREAD_SUSPENDED)
-                fAcross->Resume();
-        }
+        progress_window::PauseOrResume(fAcross.get());
         break;
     case K_STOP:
         // The entry being copied across stays where it was, and so do the
@@ -323,8 +316,7 @@ void KMultipleMove::FinishAcross() {
 }
 
 void KMultipleMove::AbandonAcross() {
-    fAcross->QuitRequested();
-    fAcross->WaitFor();
+    progress_window::StopAndWait(fAcross.get());
     EndAcross();
     RemoveTree(fStaging);
 }

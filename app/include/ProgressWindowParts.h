@@ -3,6 +3,7 @@
 // in each (bars at the top, buttons in a row below them).
 #pragma once
 
+#include <KThread.h>
 #include <SupportDefs.h>
 
 class BStatusBar;
@@ -31,5 +32,27 @@ BStatusBar* AddBar(wSimplePacker* packer, const char* name, const char* label, b
 // aimed at window; the packer adopts them.
 KBitmapButton* AddPauseButton(wSimplePacker* packer, BWindow* window);
 KBitmapButton* AddStopButton(wSimplePacker* packer, BWindow* window);
+
+// "pause/play" on a copy thread (KActionRecursiveCopy, KActionFileCopy): a
+// running copy pauses at its next check, a paused one goes on.
+template <class Copy> void PauseOrResume(Copy* copy) {
+    if (copy == nullptr)
+        return;
+    const int32 state = copy->State();
+    if (state == KThread::K_THREAD_RUNNING)
+        copy->SuspendRequested();
+    else if (state == KThread::K_THREAD_SUSPENDED)
+        copy->Resume();
+}
+
+// Stops a copy thread cooperatively (a paused or waiting one is woken) and
+// waits for it; nothing when it never started.
+template <class Copy> void StopAndWait(Copy* copy) {
+    if (copy == nullptr || copy->Thread() < 0)
+        return;
+    if (copy->State() != KThread::K_THREAD_FINISHED)
+        copy->QuitRequested();
+    copy->WaitFor();
+}
 
 } // namespace progress_window
