@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LaunchAction, ClosingMidCopyStopsItAndRemovesThePartialFile) {
     AlertRecorder alerts([](const auto&) { return "OK"; });
     gate->SetAllowed(65536);
-    const BMessenger window = Open(File("big.bin", std::string(16 * 65536, 'b')));
+    const BMessenger window = Open(File("big.bin", std::string(256 * 65536, 'b')));
     ASSERT_TRUE(gate->WaitForDelivered(65536));
     window.SendMessage(B_QUIT_REQUESTED);
     ASSERT_TRUE(DrainUntilGone(window, *gate));

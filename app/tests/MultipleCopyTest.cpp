@@ -32,7 +32,7 @@ class MultipleCopy : public ::testing::Test {
 protected:
     void TearDown() override { ScriptedVolume::Get()->Clear(); }
 
-    // Files "a" (gated, 16 chunks) and "b" (free) of the scripted volume.
+    // Files "a" (gated, 256 chunks) and "b" (free) of the scripted volume.
     BMessage TwoFiles() {
         ScriptedVolume* volume = ScriptedVolume::Get();
         const int32 device = volume->Device();
@@ -67,7 +67,9 @@ protected:
     int32 CopyState() { return window->Copy()->State(); }
 
     ScratchFolder scratch;
-    std::string fData = std::string(16 * kChunk, 'a');
+    // Long enough that a stop or close lands well before the gate, opened
+    // a chunk at a time, has let the whole file through.
+    std::string fData = std::string(256 * kChunk, 'a');
     std::shared_ptr<Gate> fGate = std::make_shared<Gate>();
     KMultipleCopy* window = nullptr; // deletes itself when it quits
 };

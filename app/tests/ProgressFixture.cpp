@@ -23,6 +23,11 @@ void Gate::SetAllowed(int64 bytes) {
     fChanged.notify_all();
 }
 
+bool Gate::Waiting() {
+    std::lock_guard guard(fLock);
+    return fWaiting && fDelivered >= fAllowed;
+}
+
 int64 Gate::Delivered() {
     std::lock_guard guard(fLock);
     return fDelivered;
@@ -120,12 +125,17 @@ bool Sync(const BMessenger& window) {
 }
 
 bool DrainUntilGone(const BMessenger& window, Gate& gate, int64 chunk) {
-    return copy_test::WaitUntil([&] {
-        if (!window.IsValid())
-            return true;
-        gate.Allow(chunk);
-        return false;
-    });
+    const bigtime_t deadline = system_time() + copy_test::kTimeout;
+    while (window.IsValid()) {
+        if (system_time() > deadline)
+            return false;
+        // One chunk at a time, only once the reader waits for it, and not in
+        // a hurry: the window is to see its stop before the file is through.
+        if (gate.Waiting())
+            gate.Allow(chunk);
+        snooze(5000);
+    }
+    return true;
 }
 
 } // namespace progress_test

@@ -33,6 +33,8 @@ public:
     // Lets `bytes` through in all.
     void SetAllowed(int64 bytes);
     int64 Delivered();
+    // The reader waits for leave to go on.
+    bool Waiting();
     // Waits until the reader delivered `bytes` in all and waits for more.
     bool WaitForDelivered(int64 bytes);
 
