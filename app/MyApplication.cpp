@@ -22,6 +22,7 @@
 #include "BrowserCommands.h"
 #include "CorvanePrefs.h"
 #include "KEncapsuledEntry.h"
+#include "KLaunchAction.h"
 #include "KMainTeam.h"
 #include "KPureEntry.h"
 #include "KVFS_Roster.h"
@@ -58,9 +59,16 @@ MyApplication::MyApplication() : KApp(K_CORVANE_SIGNATURE), fServer(false), fLas
     // The FTP, archive, query and web plug-ins are not built yet, so the
     // roster has none to register: every entry is a local one.
     be_roster->SetConfirmHook(&MyApplication::ConfirmRun);
+    // A file of a virtual volume opens through a copy of its own.
+    universal_roster->SetLaunchHook([](const char* signature, const entry_ref* ref) {
+        entry_ref copy = *ref;
+        new KLaunchAction(signature, &copy); // deletes itself when it quits
+        return B_OK;
+    });
 }
 
 MyApplication::~MyApplication() {
+    universal_roster->SetLaunchHook(nullptr);
     be_roster->SetConfirmHook(nullptr);
 }
 

@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -79,6 +81,42 @@ std::string temp_folder() {
     return "/tmp";
 }
 
+// True when path is still the private folder made earlier: a real folder
+// (not a link) of this user, open to no one else.
+bool still_private(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & 0077) == 0;
+}
+
+// This run's private folder, made at the first call (and again should it
+// have gone).
+status_t private_temp_folder(std::string* path) {
+    static std::mutex lock;
+    static std::string made;
+    std::lock_guard guard(lock);
+    if (!made.empty() && still_private(made)) {
+        *path = made;
+        return B_OK;
+    }
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    std::vector<std::string> bases;
+    if (runtime != nullptr && runtime[0] == '/')
+        bases.push_back(BPrivate::clean_path(runtime));
+    bases.push_back(temp_folder());
+    status_t status = B_ERROR;
+    for (const std::string& base : bases) {
+        std::string pattern = BPrivate::join_path(base, "corvane-XXXXXX");
+        if (mkdtemp(pattern.data()) != nullptr) {
+            made = pattern;
+            *path = made;
+            return B_OK;
+        }
+        status = status_from_errno(errno);
+    }
+    return status;
+}
+
 // The folder for which; *perUser tells whether a created folder is private.
 status_t folder_for(directory_which which, device_t volume, bool create, std::string* path,
                     bool* perUser) {
@@ -123,6 +161,10 @@ status_t folder_for(directory_which which, device_t volume, bool create, std::st
     case B_USER_ADDONS_DIRECTORY:
         *path = BPrivate::join_path(xdg_folder("XDG_DATA_HOME", ".local/share"), "corvane/add-ons");
         return B_OK;
+    case B_PRIVATE_TEMP_DIRECTORY:
+        // Made whatever create says: its name is only known once made.
+        *perUser = true;
+        return private_temp_folder(path);
     case B_COMMON_TEMP_DIRECTORY:
     case B_SYSTEM_TEMP_DIRECTORY:
         *perUser = false;

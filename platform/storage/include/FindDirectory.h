@@ -31,6 +31,10 @@ enum directory_which {
     B_USER_SETTINGS_DIRECTORY,
     B_USER_DATA_DIRECTORY,
     B_USER_CACHE_DIRECTORY,
+    // A folder of this run's own (0700, made once per process) under
+    // $XDG_RUNTIME_DIR when set, else under the temporary folder: files
+    // copied there to be opened are seen by no other user.
+    B_PRIVATE_TEMP_DIRECTORY,
 
     B_APPS_DIRECTORY = 4000,
 };

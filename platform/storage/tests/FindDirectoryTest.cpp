@@ -107,6 +107,39 @@ TEST_F(FindDirectory, CreatesPrivateFolders) {
     EXPECT_TRUE(Exists(At("fresh/data/Trash/info")));
 }
 
+// This run's private folder: made once, open to no one else, under
+// XDG_RUNTIME_DIR when set, else under TMPDIR; made again should it go.
+TEST_F(FindDirectory, PrivateTempFolderIsOneOfThisRun) {
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtime != nullptr ? runtime : "";
+    setenv("XDG_RUNTIME_DIR", MakeFolder("run").c_str(), 1);
+    setenv("TMPDIR", MakeFolder("tmp").c_str(), 1);
+    const std::string first = Find(B_PRIVATE_TEMP_DIRECTORY);
+    const std::string again = Find(B_PRIVATE_TEMP_DIRECTORY);
+    const std::string folder = first.substr(0, first.rfind('/'));
+    const bool inRuntime = folder == At("run");
+    EXPECT_EQ(again, first);
+    struct stat st;
+    ASSERT_EQ(lstat(first.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // Gone (or replaced by a link): a new one, under TMPDIR once the runtime
+    // folder is no longer named.
+    rmdir(first.c_str());
+    ASSERT_EQ(symlink(At("tmp").c_str(), first.c_str()), 0);
+    unsetenv("XDG_RUNTIME_DIR");
+    const std::string second = Find(B_PRIVATE_TEMP_DIRECTORY);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second.substr(0, second.rfind('/')), At("tmp"));
+    unlink(first.c_str());
+    if (savedRuntime.empty())
+        unsetenv("XDG_RUNTIME_DIR");
+    else
+        setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    EXPECT_TRUE(inRuntime) << first << " made in another process's first call";
+}
+
 TEST_F(FindDirectory, DesktopFromUserDirs) {
     setenv("XDG_CONFIG_HOME", At("config").c_str(), 1);
     MakeFile("config/user-dirs.dirs", "# written by xdg-user-dirs-update\n"
