@@ -1,1 +1,1 @@
-// Stands in for the sources of a library that has none yet.
+// Stands in for the sources of a library that has none of its own (yet).
