@@ -160,7 +160,7 @@ void KLaunchAction::ReceiveError(const char* text) {
     if (fEnded)
         return;
     // No one to ask: the copy failed, and stops.
-    fError = text != nullptr && *text != '\0' ? text : "unknown error";
+    fError = progress_window::TextOrUnknown(text);
     if (fCopy && fCopy->Thread() >= 0)
         fCopy->QuitRequested();
 }

@@ -17,10 +17,6 @@ constexpr uint32 kStartFailed = 'kSFl';
 
 enum { kIgnore = 0, kContinue = 1, kAbort = 2 };
 
-const char* TextOrUnknown(const char* text) {
-    return text != nullptr && *text != '\0' ? text : "unknown error";
-}
-
 } // namespace
 
 KMultipleCopy::KMultipleCopy()
@@ -74,8 +70,8 @@ void KMultipleCopy::MessageReceived(BMessage* message) {
         if (!fStartErrorShown) {
             const status_t status = message->GetInt32("status", B_ERROR);
             fStartErrorShown = true;
-            (new BAlert("Copy Error", TextOrUnknown(strerror_status(status)), "OK", NULL, NULL,
-                        B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT))
+            (new BAlert("Copy Error", progress_window::TextOrUnknown(strerror_status(status)), "OK",
+                        NULL, NULL, B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT))
                 ->Go();
         }
         PostMessage(B_QUIT_REQUESTED);
@@ -103,14 +99,15 @@ void KMultipleCopy::ReceiveError(const char* text) {
     if (!fCopy || fCopy->Thread() < 0) {
         if (!fStartErrorShown) {
             fStartErrorShown = true;
-            (new BAlert("Copy Error", TextOrUnknown(text), "OK", NULL, NULL, B_WIDTH_AS_USUAL,
-                        B_OFFSET_SPACING, B_WARNING_ALERT))
+            (new BAlert("Copy Error", progress_window::TextOrUnknown(text), "OK", NULL, NULL,
+                        B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT))
                 ->Go();
         }
         return;
     }
-    BAlert* alert = new BAlert("Copy Error", TextOrUnknown(text), "Ignore", "Continue", "Abort",
-                               B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
+    BAlert* alert =
+        new BAlert("Copy Error", progress_window::TextOrUnknown(text), "Ignore", "Continue",
+                   "Abort", B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
     switch (alert->Go()) {
     case kAbort:
         fTotal = -1;

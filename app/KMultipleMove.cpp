@@ -143,7 +143,7 @@ void KMultipleMove::JobDone() {
 }
 
 void KMultipleMove::ReceiveError(const char* text) {
-    std::string shown = text != nullptr && *text != '\0' ? text : "unknown error";
+    std::string shown = progress_window::TextOrUnknown(text);
     if (fAcross) {
         // The copy waits for an answer; the entry is not moved whatever it is.
         AbandonAcross();

@@ -59,8 +59,8 @@ bool KSingleShootCopy::QuitRequested() {
 
 void KSingleShootCopy::ReceiveError(const char* text) {
     BAlert* alert =
-        new BAlert("Copy Error", text != nullptr && *text != '\0' ? text : "unknown error", "Retry",
-                   "Ignore", "Abort", B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
+        new BAlert("Copy Error", progress_window::TextOrUnknown(text), "Retry", "Ignore", "Abort",
+                   B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
     const int32 answer = alert->Go();
     // The one file failed whatever the answer: the copy ends either way.
     if (fCopy && fCopy->Thread() >= 0) {

@@ -55,4 +55,8 @@ KBitmapButton* AddStopButton(wSimplePacker* packer, BWindow* window) {
     return AddButton(packer, window, "stop", K_STOP, 0, "ICON:M:STOP", nullptr);
 }
 
+const char* TextOrUnknown(const char* text) {
+    return text != nullptr && *text != '\0' ? text : "unknown error";
+}
+
 } // namespace progress_window

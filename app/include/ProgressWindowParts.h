@@ -47,6 +47,9 @@ template <class Copy> void PauseOrResume(Copy* copy) {
 
 // Stops a copy thread cooperatively (a paused or waiting one is woken) and
 // waits for it; nothing when it never started.
+// What an alert says of a failure: its text, or "unknown error" when it has none.
+const char* TextOrUnknown(const char* text);
+
 template <class Copy> void StopAndWait(Copy* copy) {
     if (copy == nullptr || copy->Thread() < 0)
         return;
