@@ -2,6 +2,7 @@
 // xvfb-run), driven by real X input through xdotool: after a menu closes,
 // chosen or dismissed, its window has the keyboard again and hands the keys
 // to its focus view.
+#include "SdlInputSupport.h"
 #include "ServerFixture.h"
 #include "ViewFixture.h"
 
@@ -29,39 +30,10 @@ using BPrivate::MenuTracker;
 
 namespace {
 
-// Runs before main(), whose test set-up only asks for headless when nothing
-// was chosen yet.
-const bool kWantsSdl = [] {
-    setenv("CORVANE_DISPLAY", "sdl", 1);
-    return true;
-}();
-
-constexpr bigtime_t kWait = 10000000; // fails the test instead of hanging it
-
-bool WaitUntil(const std::function<bool()>& done) {
-    const bigtime_t deadline = system_time() + kWait;
-    while (!done()) {
-        if (system_time() > deadline)
-            return false;
-        snooze(5000);
-    }
-    return true;
-}
-
-// Runs xdotool with these arguments; false when it could not run or failed.
-bool Xdotool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> words = {"xdotool"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t child = -1;
-    if (posix_spawnp(&child, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using sdl_input::kWait;
+using sdl_input::kWantsSdl;
+using sdl_input::WaitUntil;
+using sdl_input::Xdotool;
 
 bool ClickAt(BPoint screen) {
     return Xdotool(

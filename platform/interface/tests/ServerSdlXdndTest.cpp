@@ -2,6 +2,7 @@
 // reach another program through XDND: a small X client of the test's own,
 // next to our window, takes drops; the pointer is real X input through
 // xdotool. Without a display only the URI list is checked.
+#include "SdlInputSupport.h"
 #include "ServerFixture.h"
 #include "ViewFixture.h"
 
@@ -41,44 +42,10 @@ using BPrivate::XdndSource;
 
 namespace {
 
-// Runs before main(), whose test set-up only asks for headless when nothing
-// was chosen yet.
-const bool kWantsSdl = [] {
-    setenv("CORVANE_DISPLAY", "sdl", 1);
-    return true;
-}();
-
-constexpr bigtime_t kWait = 10000000; // fails the test instead of hanging it
-
-bool WaitUntil(const std::function<bool()>& done) {
-    const bigtime_t deadline = system_time() + kWait;
-    while (!done()) {
-        if (system_time() > deadline)
-            return false;
-        snooze(5000);
-    }
-    return true;
-}
-
-bool Xdotool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> words = {"xdotool"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    // What it prints (its version) is of no interest.
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = -1;
-    const int spawned = posix_spawnp(&child, "xdotool", &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0)
-        return false;
-    int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using sdl_input::kWait;
+using sdl_input::kWantsSdl;
+using sdl_input::WaitUntil;
+using sdl_input::Xdotool;
 
 bool MoveTo(int x, int y) {
     return Xdotool({"mousemove", std::to_string(x), std::to_string(y)});
