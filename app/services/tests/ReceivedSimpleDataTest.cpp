@@ -35,6 +35,7 @@
 #include "KDropStarters.h"
 #include "KEncapsuledEntry.h"
 #include "KPureEntry.h"
+#include "RecordingStarters.h"
 
 namespace fs = std::filesystem;
 namespace headless = BPrivate::headless;
@@ -69,48 +70,10 @@ private:
     std::vector<int32> fAnswers;
 };
 
-struct Started {
+struct Expected {
     std::string starter = {}; // "move", "copy", "launch" or "" for nothing
     std::vector<std::string> names = {};
     std::string target = {}; // the folder's or the application's name
-};
-
-std::vector<std::string> names_of(const BMessage& refs) {
-    std::vector<std::string> names;
-    entry_ref ref;
-    for (int32 i = 0; refs.FindRef("refs", i, &ref) == B_OK; i++)
-        names.push_back(ref.name);
-    return names;
-}
-
-// Installs recording starters for a test, and puts the previous ones back.
-class RecordingStarters {
-public:
-    RecordingStarters() {
-        fMove = KDropStarters::SetMoveStarter([this](BMessage& refs, KPureEntry* target) {
-            started = {"move", names_of(refs), target->Name()};
-            return B_OK;
-        });
-        fCopy = KDropStarters::SetCopyStarter([this](BMessage& refs, KPureEntry* target) {
-            started = {"copy", names_of(refs), target->Name()};
-            return B_OK;
-        });
-        fLaunch = KDropStarters::SetLauncher([this](const entry_ref& app, BMessage& refs) {
-            started = {"launch", names_of(refs), app.name};
-            return B_OK;
-        });
-    }
-    ~RecordingStarters() {
-        KDropStarters::SetMoveStarter(std::move(fMove));
-        KDropStarters::SetCopyStarter(std::move(fCopy));
-        KDropStarters::SetLauncher(std::move(fLaunch));
-    }
-    Started started = {};
-
-private:
-    KDropStarters::Starter fMove;
-    KDropStarters::Starter fCopy;
-    KDropStarters::Launcher fLaunch;
 };
 
 void set_type(const std::string& path, const char* type) {
@@ -192,7 +155,7 @@ struct Row {
     drop_kind kind = K_DROP_DRAGGED;
     const char* choose = nullptr; // the pop-up item chosen; nullptr dismisses it
     status_t status = B_OK;
-    Started started = {};                   // target: a path in the tree, or "remote"
+    Expected started = {};                  // target: a path in the tree, or "remote"
     std::vector<std::string> offered = {};  // the pop-up's items; empty: no pop-up
     std::vector<std::string> existing = {}; // files made before the drop
     std::vector<std::string> links = {};    // links in dest afterwards
@@ -532,14 +495,15 @@ TEST_F(ReceivedSimpleDataTest, DecidesAndStartsWhatADropDoes) {
 
         EXPECT_EQ(status, row.status);
         EXPECT_EQ(offered, row.offered);
-        EXPECT_EQ(starters.started.starter, row.started.starter);
-        EXPECT_EQ(starters.started.names, row.started.names);
+        const RecordingStarters::Started started = starters.Last();
+        EXPECT_EQ(started.starter, row.started.starter);
+        EXPECT_EQ(started.names, row.started.names);
         if (!row.started.starter.empty()) {
             const std::string name =
                 row.started.target == "remote"
                     ? "remote"
                     : fs::path(tree.Path(row.started.target)).filename().string();
-            EXPECT_EQ(starters.started.target, name);
+            EXPECT_EQ(started.target, name);
         }
         std::vector<std::string> links = row.links;
         std::sort(links.begin(), links.end());
@@ -583,7 +547,7 @@ TEST_F(ReceivedSimpleDataTest, TargetsThatAreNotThere) {
     EXPECT_EQ(received_simple_data(&drop, &gone), B_ENTRY_NOT_FOUND);
     EXPECT_EQ(received_simple_data(&drop, static_cast<entry_ref*>(nullptr)), B_ENTRY_NOT_FOUND);
     EXPECT_EQ(received_simple_data(&drop, static_cast<KPureEntry*>(nullptr)), B_ENTRY_NOT_FOUND);
-    EXPECT_EQ(starters.started.starter, "");
+    EXPECT_EQ(starters.Last().starter, "");
 }
 
 TEST(DragMessageTest, NegotiationFieldsFollowTheCallersOwn) {
