@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ActionWindows.h"
+#include "AnsweringFolder.h"
 #include "BrowserWindowFixture.h"
 #include "DragAndDrop.h"
 #include "MyWindow.h"
@@ -263,6 +264,24 @@ TEST_F(BrowserDropTest, APastedCutMovesFromAnotherFileSystem) {
     })) << Failure(window);
     std::error_code error;
     std::filesystem::remove_all(far, error);
+}
+
+TEST_F(BrowserDropTest, ACutPastedWhereOnlyCopiesGoSaysTheOriginalsStay) {
+    fOutside.Make("cut.txt", 4);
+    ShownBrowser window(fFolder.Path().c_str());
+    Show(window);
+    auto* remote = new AnsweringFolder(7001, {K_DROP_COPY});
+    copy_test::ScriptedVolume::Get()->AddEntry(7001, remote); // held by the volume
+    entry_ref ref;
+    ASSERT_EQ(remote->GetRef(&ref), B_OK);
+    Select(window, ref);
+    RecordingStarters starters;
+    WriteClipboard(K_DROP_MOVE | K_DROP_COPY, {fOutside.PathOf("cut.txt")});
+    Paste(window);
+    EXPECT_EQ(starters.Last().starter, "copy");
+    EXPECT_NE(Failure(window).find("the cut entries stay where they were"), std::string::npos)
+        << Failure(window);
+    copy_test::ScriptedVolume::Get()->Clear();
 }
 
 TEST_F(BrowserDropTest, APasteThatStartsNothingSaysWhy) {
