@@ -7,6 +7,7 @@
 #include <Entry.h>
 #include <Errors.h>
 #include <Message.h>
+#include <Messenger.h>
 #include <OS.h>
 #include <TypeConstants.h>
 #include <private/interface/HeadlessDisplay.h>
@@ -136,6 +137,21 @@ TEST_F(BrowserDropTest, OutsideDropsGoToTheRowUnderThemOrToTheFolderShown) {
     EXPECT_EQ(starters.Last().count, 2);
     EXPECT_NE(Failure(window).find("Cannot drop onto \"gamma.txt\""), std::string::npos)
         << Failure(window);
+}
+
+TEST_F(BrowserDropTest, AMessageThatWasNotDroppedGoesToTheFolderShown) {
+    fOutside.Make("x.txt", 4);
+    ShownBrowser window(fFolder.Path().c_str());
+    Show(window);
+    RecordingStarters starters;
+    BMessenger list;
+    window.Locked([&] { list = BMessenger(window.List(), window.Get()); });
+    BMessage posted(B_SIMPLE_DATA);
+    entry_ref ref = fOutside.Ref("x.txt");
+    posted.AddRef("refs", &ref);
+    ASSERT_EQ(list.SendMessage(&posted, static_cast<BHandler*>(nullptr), kTimeout), B_OK);
+    window.Sync();
+    EXPECT_EQ(starters.Last().target, std::filesystem::path(fFolder.Path()).filename().string());
 }
 
 TEST_F(BrowserDropTest, DroppedFilesThatAreGoneMoveNothingAndSaySo) {
