@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -27,7 +28,7 @@ namespace {
 
 using namespace copy_trees;
 
-constexpr int kPairs = 6;
+constexpr int kPairs = 10;
 
 // A drop of what into a fresh folder `into`.
 BMessage Drop(const std::string& what, const std::string& into, entry_ref* folderRef) {
@@ -147,20 +148,28 @@ int main(int argc, char** argv) {
     WarmUp();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* ours, const char* baseline) {
+    // The total times give the ratio; the ratios of the pairs, each run
+    // next to its baseline, give its spread.
+    auto print = [&](const char* what, const char* kind, const char* ours, const char* baseline) {
         const double base = reporter.times[baseline];
-        return base > 0 ? reporter.times[ours] / base : 0.0;
+        if (base <= 0)
+            return;
+        const Pairs& pairs = PairsOf(kind);
+        std::vector<double> ratios;
+        for (size_t i = 0; i < pairs.engine.size(); ++i)
+            ratios.push_back(pairs.window[i] / pairs.engine[i]);
+        std::sort(ratios.begin(), ratios.end());
+        printf("%s: the copy window takes %.3fx the time of the copy thread alone (pairs "
+               "%.3fx to %.3fx, median %.3fx; target <= 1.05x)\n",
+               what, reporter.times[ours] / base, ratios.front(), ratios.back(),
+               ratios[ratios.size() / 2]);
     };
-    printf(
-        "one %lld MiB file: the copy window takes %.3fx the time of the copy thread alone "
-        "(target <= 1.05x)\n",
-        static_cast<long long>(gFileBytes >> 20),
-        ratio("BM_WindowFile/iterations:6/manual_time", "BM_EngineFile/iterations:6/manual_time"));
-    printf(
-        "%d small files: the copy window takes %.3fx the time of the copy thread alone "
-        "(target <= 1.05x)\n",
-        gTreeFolders * gFilesPerFolder,
-        ratio("BM_WindowTree/iterations:6/manual_time", "BM_EngineTree/iterations:6/manual_time"));
+    const std::string big = "one " + std::to_string(gFileBytes >> 20) + " MiB file";
+    const std::string tree = std::to_string(gTreeFolders * gFilesPerFolder) + " small files";
+    print(big.c_str(), "big", "BM_WindowFile/iterations:10/manual_time",
+          "BM_EngineFile/iterations:10/manual_time");
+    print(tree.c_str(), "tree", "BM_WindowTree/iterations:10/manual_time",
+          "BM_EngineTree/iterations:10/manual_time");
     Remove(gRoot);
     benchmark::Shutdown();
     return 0;
