@@ -69,7 +69,7 @@ status_t KActionFileCopy::Run() {
         fControl->Check(status, "cannot initiate copy");
         return status;
     }
-    fControl->PrepareJob(fSource.name, fReader->Size());
+    fControl->FeedBack().PrepareJob(fSource.name, fReader->Size());
     status = Spawn("copy", B_NORMAL_PRIORITY);
     if (status < B_OK) {
         fControl->Check(status, "cannot initiate copy");
@@ -82,10 +82,10 @@ int32 KActionFileCopy::ThreadFunc(void* /*data*/) {
     const status_t status = fControl->MoveData(fReader.get(), fWriter.get(), fBuffer.get());
     fReader.reset();
     fWriter.reset();
-    if (!fControl->Stopping())
-        fControl->Done();
-    fControl->FlushReports();
-    return fControl->Stopping() ? B_CANCELED : status;
+    if (fControl->Stopping())
+        return B_CANCELED;
+    fControl->Done();
+    return status;
 }
 
 void KActionFileCopy::SuspendRequested() {

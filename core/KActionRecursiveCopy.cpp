@@ -144,7 +144,7 @@ status_t KActionRecursiveCopy::SetTo(BMessage* refs, KPureEntry* folder) {
         ++resolved;
     }
     // The extra job is the end of the whole list.
-    fControl->AddJobs(resolved + 1);
+    fControl->FeedBack().AddJobs(resolved + 1);
     fMode = 3;
     return B_OK;
 }
@@ -168,7 +168,7 @@ status_t KActionRecursiveCopy::Init() {
     } else {
         fBuffer->WriterUnlock(0);
     }
-    fControl->PrepareJob(fSource.name, fReader->Size());
+    fControl->FeedBack().PrepareJob(fSource.name, fReader->Size());
     return B_OK;
 }
 
@@ -187,12 +187,6 @@ status_t KActionRecursiveCopy::Run() {
 }
 
 int32 KActionRecursiveCopy::ThreadFunc(void* /*data*/) {
-    const int32 result = RunStep();
-    fControl->FlushReports();
-    return result;
-}
-
-int32 KActionRecursiveCopy::RunStep() {
     switch (fMode) {
     case 1:
         return CopyCurrentFile();
@@ -224,14 +218,12 @@ status_t KActionRecursiveCopy::ExploreCurrentFile() {
     }
     const int32 first = static_cast<int32>(fPending.size());
     fFirstPending = first;
-    // A listing may take long (a remote folder): what is known shows first.
-    fControl->FlushReports();
     const status_t status = source.Entry()->Explore(this);
     if (fControl->Stopping())
         return B_CANCELED;
     const int32 added = static_cast<int32>(fPending.size()) - first;
     if (added > 0)
-        fControl->AddJobs(added);
+        fControl->FeedBack().AddJobs(added);
     if (status < B_OK) {
         // What the listing delivered is still copied; the folder counts as failed.
         Check(status, "error reading from source file");
@@ -319,7 +311,7 @@ status_t KActionRecursiveCopy::CopyCurrentFileList() {
                     endList = true;
                     result = init;
                 } else {
-                    RunStep();
+                    ThreadFunc(this);
                 }
             }
         }

@@ -95,7 +95,6 @@ status_t KCopyControl::StopNow() {
     if (fWriter != nullptr)
         fWriter->Abort();
     Done();
-    FlushReports();
     return B_CANCELED;
 }
 
@@ -103,7 +102,6 @@ status_t KCopyControl::Check(status_t status, const char* text) {
     if (fStopping.load())
         return B_CANCELED;
     if (status < B_OK) {
-        FlushReports();
         fFeedBack.SendError(text);
         // A thread that was not spawned yet cannot wait for the user.
         if (!OnThread())
@@ -118,7 +116,6 @@ status_t KCopyControl::Check(status_t status, const char* text) {
     if (fQuitRequested.load())
         return StopNow();
     if (fPauseRequested.exchange(false)) {
-        FlushReports();
         fThread->Suspend();
         if (fQuitRequested.load())
             return StopNow();
@@ -126,55 +123,18 @@ status_t KCopyControl::Check(status_t status, const char* text) {
     return B_OK;
 }
 
-void KCopyControl::Report(BMessage&& message) const {
-    if (!OnThread()) {
-        fFeedBack.Send(&message);
-        return;
-    }
-    const bigtime_t now = system_time();
-    if (fHeld.empty())
-        fHeldSince = now;
-    fHeld.push_back(std::move(message));
-    if (fHeld.size() >= kHeldReports || now - fHeldSince >= kReportDelay)
-        FlushReports();
-}
-
-void KCopyControl::FlushReports() const {
-    for (BMessage& message : fHeld)
-        fFeedBack.Send(&message);
-    fHeld.clear();
-}
-
-void KCopyControl::BeforeSlowStep() const {
-    if (fSlowSteps && !fHeld.empty())
-        FlushReports();
-}
-
-void KCopyControl::NoteStep(bigtime_t start) {
-    if (!fSlowSteps && system_time() - start >= kReportDelay)
-        fSlowSteps = true;
-}
-
-void KCopyControl::AddJobs(int32 count) {
-    Report(KFeedBack::AddJobsReport(count));
-}
-
-void KCopyControl::PrepareJob(const char* name, int64 size) {
-    Report(KFeedBack::PrepareJobReport(name, size));
-}
-
 void KCopyControl::Progress(int64 bytes) const {
-    Report(KFeedBack::ProgressReport(bytes));
+    fFeedBack.JobProgress(bytes);
 }
 
 void KCopyControl::Done() const {
-    BMessage done = KFeedBack::JobDoneReport();
+    BMessage done(K_FEEDBACK);
+    done.AddInt32("action", K_FEEDBACK_JOB_DONE);
     done.AddInt32(K_FEEDBACK_FAILED_COUNT, fFailed.load());
-    Report(std::move(done));
+    fFeedBack.SendMessage(&done, static_cast<BHandler*>(NULL), B_INFINITE_TIMEOUT);
 }
 
 void KCopyControl::Sleep(bigtime_t delay) {
-    FlushReports();
     for (bigtime_t slept = 0; slept < delay; slept += kSleepStep) {
         if (fQuitRequested.load() || fPauseRequested.load())
             return;
@@ -229,15 +189,12 @@ void KCopyControl::NoteLoss(const KDataAccess* writer) {
         std::lock_guard guard(fLossLock);
         fLosses.push_back(*loss);
     }
-    Report(KFeedBack::AttributesLostReport(*loss));
+    fFeedBack.AttributesLost(*loss);
 }
 
 status_t KCopyControl::OpenSide(KDataAccess* side, const char* text) {
     for (;;) {
-        BeforeSlowStep();
-        const bigtime_t start = system_time();
         const status_t status = side->Open(-1);
-        NoteStep(start);
         if (status != B_TIMED_OUT)
             return status < B_OK ? CheckWithCause(status, text) : B_OK;
         if (!OnThread())
@@ -290,10 +247,7 @@ status_t KCopyControl::MoveData(KDataAccess* reader, KDataAccess* writer, KBuffe
     bool direct = true;
     for (;;) {
         if (direct) {
-            BeforeSlowStep();
-            const bigtime_t start = system_time();
             const int32 moved = writer->ExchangeDirect(reader, buffer->Capacity());
-            NoteStep(start);
             if (moved == B_NOT_SUPPORTED) {
                 direct = false;
                 continue;
@@ -313,10 +267,7 @@ status_t KCopyControl::MoveData(KDataAccess* reader, KDataAccess* writer, KBuffe
             }
             continue;
         }
-        BeforeSlowStep();
-        const bigtime_t start = system_time();
         const int32 got = reader->Exchange(buffer);
-        NoteStep(start);
         if (got == 0)
             break;
         if (got < 0) {

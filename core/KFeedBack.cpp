@@ -25,43 +25,6 @@ BMessage Report(int32 action) {
 
 } // namespace
 
-BMessage KFeedBack::ErrorReport(const char* text) {
-    BMessage message = Report(K_FEEDBACK_ERROR);
-    message.AddString("info", text != nullptr ? text : "");
-    return message;
-}
-
-BMessage KFeedBack::ProgressReport(int64 bytes) {
-    BMessage message = Report(K_FEEDBACK_PROGRESS);
-    message.AddInt64("offset", bytes);
-    return message;
-}
-
-BMessage KFeedBack::PrepareJobReport(const char* name, int64 size) {
-    BMessage message = Report(K_FEEDBACK_PREPARE_JOB);
-    message.AddString("name_of_job", name != nullptr ? name : "");
-    message.AddInt64("size_of_job", size);
-    return message;
-}
-
-BMessage KFeedBack::AddJobsReport(int32 count) {
-    BMessage message = Report(K_FEEDBACK_ADD_JOBS);
-    message.AddInt32("job_count", count);
-    return message;
-}
-
-BMessage KFeedBack::JobDoneReport() {
-    return Report(K_FEEDBACK_JOB_DONE);
-}
-
-BMessage KFeedBack::AttributesLostReport(const KAttributeLoss& loss) {
-    BMessage message = Report(K_FEEDBACK_ATTRIBUTES_LOST);
-    message.AddRef("source", &loss.Source());
-    message.AddRef("target", &loss.Target());
-    message.AddString("info", loss.Reason().c_str());
-    return message;
-}
-
 status_t KFeedBack::SendInfo(const char* text) const {
     BMessage message = Report(K_FEEDBACK_INFO);
     message.AddString("info", text != nullptr ? text : "");
@@ -75,31 +38,39 @@ status_t KFeedBack::SendLog(const char* line) const {
 }
 
 status_t KFeedBack::SendError(const char* text) const {
-    BMessage message = ErrorReport(text);
+    BMessage message = Report(K_FEEDBACK_ERROR);
+    message.AddString("info", text != nullptr ? text : "");
     return Send(&message);
 }
 
 status_t KFeedBack::JobProgress(int64 bytes) const {
-    BMessage message = ProgressReport(bytes);
+    BMessage message = Report(K_FEEDBACK_PROGRESS);
+    message.AddInt64("offset", bytes);
     return Send(&message);
 }
 
 status_t KFeedBack::PrepareJob(const char* name, int64 size) const {
-    BMessage message = PrepareJobReport(name, size);
+    BMessage message = Report(K_FEEDBACK_PREPARE_JOB);
+    message.AddString("name_of_job", name != nullptr ? name : "");
+    message.AddInt64("size_of_job", size);
     return Send(&message);
 }
 
 status_t KFeedBack::AddJobs(int32 count) const {
-    BMessage message = AddJobsReport(count);
+    BMessage message = Report(K_FEEDBACK_ADD_JOBS);
+    message.AddInt32("job_count", count);
     return Send(&message);
 }
 
 status_t KFeedBack::JobDone() const {
-    BMessage message = JobDoneReport();
+    BMessage message = Report(K_FEEDBACK_JOB_DONE);
     return Send(&message);
 }
 
 status_t KFeedBack::AttributesLost(const KAttributeLoss& loss) const {
-    BMessage message = AttributesLostReport(loss);
+    BMessage message = Report(K_FEEDBACK_ATTRIBUTES_LOST);
+    message.AddRef("source", &loss.Source());
+    message.AddRef("target", &loss.Target());
+    message.AddString("info", loss.Reason().c_str());
     return Send(&message);
 }

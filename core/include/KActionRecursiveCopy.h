@@ -80,8 +80,6 @@ protected:
     void Done();
 
 private:
-    // The current step by its mode; a folder's steps run their own.
-    int32 RunStep();
     status_t CopyCurrentFile();
     status_t ExploreCurrentFile();
     status_t CopyCurrentFileList();

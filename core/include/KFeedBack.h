@@ -5,7 +5,6 @@
 // which callers may ignore. Sizes and offsets are 64-bit.
 #pragma once
 
-#include <Message.h>
 #include <Messenger.h>
 
 #include <SupportDefs.h>
@@ -47,15 +46,7 @@ public:
     status_t AddJobs(int32 count) const;
     status_t JobDone() const;
     status_t AttributesLost(const KAttributeLoss& loss) const;
-    // Sends a report made by one of the builders below.
-    status_t Send(BMessage* message) const;
 
-    // The reports that the calls above send, for a sender that holds some
-    // back before it sends them.
-    static BMessage ErrorReport(const char* text);
-    static BMessage ProgressReport(int64 bytes);
-    static BMessage PrepareJobReport(const char* name, int64 size);
-    static BMessage AddJobsReport(int32 count);
-    static BMessage JobDoneReport();
-    static BMessage AttributesLostReport(const KAttributeLoss& loss);
+private:
+    status_t Send(BMessage* message) const;
 };

@@ -11,18 +11,12 @@
 // error names the failure's cause after its text ("cannot open target file:
 // No space left on device"). A file copied without some of its source's
 // attributes is kept in a list and reported (K_FEEDBACK_ATTRIBUTES_LOST)
-// before its job-done. The copy thread's reports wait in a short queue of
-// their own until the oldest is a few milliseconds old, or the thread is
-// about to wait (an error, a pause, a retry, a folder's listing) or to end:
-// a window then takes them a handful at a time rather than being woken for
-// each one. Once an open or a transfer step has taken that long (a remote
-// volume), reports go out before every step, so none waits for a slow one.
+// before its job-done.
 #pragma once
 
 #include <EntryRef.h>
 #include <KAttributeLoss.h>
 #include <KFeedBack.h>
-#include <Message.h>
 #include <SupportDefs.h>
 
 #include <atomic>
@@ -45,9 +39,6 @@ class KCopyControl {
 public:
     // Pause between two tries of a side that is not ready (B_CANCELED).
     static constexpr bigtime_t kNotReadyDelay = 50000;
-    // How long and how many reports the copy thread holds back at most.
-    static constexpr bigtime_t kReportDelay = 10000;
-    static constexpr size_t kHeldReports = 32;
     // Pause between two opens that timed out.
     static constexpr bigtime_t kOpenRetryDelay = 1000000;
     // Rounds of a side that is not ready, when negotiating before the thread
@@ -93,13 +84,6 @@ public:
     // Job-done, with the failure count.
     void Done() const;
 
-    // Reports from the copy thread: held back (see above); from any other
-    // thread, sent at once.
-    void AddJobs(int32 count);
-    void PrepareJob(const char* name, int64 size);
-    // Sends the reports held back, in order. The copy thread calls it last.
-    void FlushReports() const;
-
     // Both sides learn each other until neither answers B_CANCELED.
     status_t Negotiate(KDataAccess* reader, KDataAccess* writer);
     // Opens, accepts and moves all data from reader to writer, then closes
@@ -131,11 +115,6 @@ private:
     status_t CheckWithCause(status_t status, const char* text);
     // Keeps and reports what the writer's copy lost.
     void NoteLoss(const KDataAccess* writer);
-    void Report(BMessage&& message) const;
-    // Sends the held reports when steps have been slow; NoteStep times a
-    // step that began at start.
-    void BeforeSlowStep() const;
-    void NoteStep(bigtime_t start);
 
     KThread* fThread; // owns this control
     KFeedBack fFeedBack;
@@ -146,10 +125,6 @@ private:
     KDataAccess* fReader = nullptr; // borrowed
     KDataAccess* fWriter = nullptr; // borrowed
     std::map<device_t, std::unique_ptr<KVFS_FileHandler>> fLocalHandlers;
-    // Reports held back by the copy thread (only it touches them).
-    mutable std::vector<BMessage> fHeld;
-    mutable bigtime_t fHeldSince = 0;
-    bool fSlowSteps = false;
     mutable std::mutex fLossLock; // guards fLosses
     std::vector<KAttributeLoss> fLosses;
 };

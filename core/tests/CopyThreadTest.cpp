@@ -426,8 +426,8 @@ TEST_F(CopyThread, UnusableNamesAndUnreadableFilesFromAVolumeAreRefused) {
 }
 
 TEST_F(CopyThread, ReportsArriveInTheirOrderAndEachErrorAfterWhatCameBefore) {
-    // The thread holds reports back and sends them a few at a time: none may
-    // be lost, overtaken or left behind by an error or by the end.
+    // A window draws what it reads in turn: no report may be lost, or come
+    // after a later one, an error included.
     MakeCopy();
     ScriptedVolume* volume = ScriptedVolume::Get();
     RemoteFolder(200, {"one", "..", "two", "unreadable", "three"});
