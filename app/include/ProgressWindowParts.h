@@ -45,11 +45,11 @@ template <class Copy> void PauseOrResume(Copy* copy) {
         copy->Resume();
 }
 
-// Stops a copy thread cooperatively (a paused or waiting one is woken) and
-// waits for it; nothing when it never started.
 // What an alert says of a failure: its text, or "unknown error" when it has none.
 const char* TextOrUnknown(const char* text);
 
+// Stops a copy thread cooperatively (a paused or waiting one is woken) and
+// waits for it; nothing when it never started.
 template <class Copy> void StopAndWait(Copy* copy) {
     if (copy == nullptr || copy->Thread() < 0)
         return;

@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -88,6 +89,21 @@ protected:
         ASSERT_NE(folder.Entry(), nullptr);
         ASSERT_EQ(copy->SetTo(&drop, folder.Entry()), B_OK);
         ASSERT_EQ(copy->Mode(), 3);
+    }
+
+    // A folder "remote" of the scripted volume at node id, holding one file
+    // of each name at the ids after it.
+    static void RemoteFolder(int64 id, std::initializer_list<const char*> names) {
+        ScriptedVolume* volume = ScriptedVolume::Get();
+        const int32 device = volume->Device();
+        auto* folder = new ScriptedEntry(device, id, "remote", true);
+        int64 child = id + 1;
+        for (const char* name : names) {
+            auto* entry = new ScriptedEntry(device, child, name, false);
+            folder->AddChild(entry);
+            volume->AddEntry(child++, entry);
+        }
+        volume->AddEntry(id, folder);
     }
 
     void MakeCopy() {
@@ -385,16 +401,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ScriptedWrite,
 TEST_F(CopyThread, UnusableNamesAndUnreadableFilesFromAVolumeAreRefused) {
     MakeCopy();
     ScriptedVolume* volume = ScriptedVolume::Get();
-    const int32 device = volume->Device();
-    auto* folder = new ScriptedEntry(device, 100, "remote", true);
-    const char* names[] = {"..", "a/b", "", ".", "good", "unreadable"};
-    int64 id = 101;
-    for (const char* name : names) {
-        auto* child = new ScriptedEntry(device, id, name, false);
-        folder->AddChild(child);
-        volume->AddEntry(id++, child);
-    }
-    volume->AddEntry(100, folder);
+    RemoteFolder(100, {"..", "a/b", "", ".", "good", "unreadable"});
     auto readerLog = std::make_shared<SideLog>();
     volume->makeReader = [readerLog](entry_ref* ref) -> KDataAccess* {
         if (ref->name == nullptr || strcmp(ref->name, "good") != 0)
@@ -416,6 +423,61 @@ TEST_F(CopyThread, UnusableNamesAndUnreadableFilesFromAVolumeAreRefused) {
     EXPECT_EQ(recorder->Errors(), std::vector<std::string>(5, "cannot copy some file..."));
     EXPECT_EQ(recorder->LastFailedCount(), 5);
     EXPECT_EQ(recorder->Sum(K_FEEDBACK_ADD_JOBS), 6);
+}
+
+TEST_F(CopyThread, ReportsArriveInTheirOrderAndEachErrorAfterWhatCameBefore) {
+    // A window draws what it reads in turn: no report may be lost, or come
+    // after a later one, an error included.
+    MakeCopy();
+    ScriptedVolume* volume = ScriptedVolume::Get();
+    RemoteFolder(200, {"one", "..", "two", "unreadable", "three"});
+    auto readerLog = std::make_shared<SideLog>();
+    volume->makeReader = [readerLog](entry_ref* ref) -> KDataAccess* {
+        if (ref->name == nullptr || strcmp(ref->name, "unreadable") == 0 ||
+            strcmp(ref->name, "remote") == 0)
+            return nullptr;
+        ReaderScript script;
+        script.data = ref->name;
+        return new ScriptedReader(ref, script, readerLog);
+    };
+
+    entry_ref source = volume->RefFor(200, "remote");
+    entry_ref target = RefFor(scratch / "out");
+    ASSERT_EQ(copy->SetTo(&source, &target), B_OK);
+    RunToEnd(*copy);
+    ASSERT_TRUE(WaitUntil([&] { return recorder->Count(K_FEEDBACK_JOB_DONE) == 6; }));
+
+    std::vector<std::string> seen;
+    for (const Report& report : recorder->Reports()) {
+        switch (report.action) {
+        case K_FEEDBACK_ADD_JOBS:
+            seen.push_back("add " + std::to_string(report.value));
+            break;
+        case K_FEEDBACK_PREPARE_JOB:
+            seen.push_back("prepare " + report.name);
+            break;
+        case K_FEEDBACK_PROGRESS:
+            seen.push_back("progress " + std::to_string(report.value));
+            break;
+        case K_FEEDBACK_JOB_DONE:
+            seen.push_back("done");
+            break;
+        case K_FEEDBACK_ERROR:
+            seen.push_back("error");
+            break;
+        default:
+            break;
+        }
+    }
+    const std::vector<std::string> expected = {
+        "add 5",                                       //
+        "prepare one",   "progress 3", "done",         //
+        "error",         "done",                       // ".."
+        "prepare two",   "progress 3", "done",         //
+        "error",         "done",                       // "unreadable"
+        "prepare three", "progress 5", "done", "done", // and the folder
+    };
+    EXPECT_EQ(seen, expected);
 }
 
 TEST_F(ScriptedCopy, ASideThatIsNeverReadyFailsTheStartWithoutAThread) {

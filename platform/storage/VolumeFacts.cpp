@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace BPrivate {
@@ -120,9 +121,22 @@ bool volume_is_shared(const MountInfo& mount) {
 }
 
 bool volume_knows_attr(const MountInfo& mount) {
+    // Kinds that never keep user xattrs need no probe.
+    static const std::set<std::string> without = {
+        "ramfs",     "proc",        "sysfs",    "devpts", "cgroup",   "cgroup2", "debugfs",
+        "tracefs",   "securityfs",  "pstore",   "bpf",    "configfs", "autofs",  "mqueue",
+        "hugetlbfs", "binfmt_misc", "efivarfs", "vfat",   "msdos",    "exfat",   "iso9660",
+    };
+    if (without.count(mount.fsType) != 0)
+        return false;
+
+    // The kernel hands a mount's id and anonymous device number to the next
+    // mount once it is gone, so both name one mount only with its kind, its
+    // source and its place.
+    using Key = std::tuple<int32, uint64, std::string, std::string, std::string>;
     static std::mutex lock;
-    static std::map<std::pair<int32, uint64>, bool> known;
-    const auto key = std::make_pair(mount.mountId, mount.stDev);
+    static std::map<Key, bool> known;
+    const Key key(mount.mountId, mount.stDev, mount.fsType, mount.source, mount.mountPoint);
     {
         std::lock_guard guard(lock);
         auto found = known.find(key);

@@ -15,8 +15,9 @@ std::string volume_name(const MountInfo& mount);
 bool volume_is_removable(const MountInfo& mount);
 bool volume_is_persistent(const MountInfo& mount);
 bool volume_is_shared(const MountInfo& mount);
-// Probed once per mount: a getxattr of a name nobody sets tells ENODATA
-// (supported) from ENOTSUP.
+// Kinds known to keep no user xattrs answer false; any other mount is probed
+// once: a getxattr of a name nobody sets tells ENODATA (supported) from
+// ENOTSUP. A mount point that cannot be probed goes by its kind.
 bool volume_knows_attr(const MountInfo& mount);
 
 } // namespace BPrivate
