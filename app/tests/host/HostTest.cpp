@@ -445,6 +445,8 @@ struct CloseRow {
 
 class HostCloses : public ::testing::TestWithParam<CloseRow> {};
 
+constexpr int kCloseRounds = 5;
+
 TEST_P(HostCloses, TheCallReturnsOnceAfterTheLastWindowsThread) {
     const std::vector<size_t>& order = GetParam().order;
     run_in_host([&](ProcessRefs processRefs) {
@@ -454,28 +456,33 @@ TEST_P(HostCloses, TheCallReturnsOnceAfterTheLastWindowsThread) {
             const entry_ref ref = ref_of(tree.Folder(name));
             refs.AddRef("refs", &ref);
         }
-        Call call(processRefs, ref_of(tree.Root()), &refs);
-        ASSERT_TRUE(call.Started());
-        ASSERT_TRUE(call.WaitUntilWaiting());
-        const std::vector<BrowserWindow> windows = browser_windows();
-        ASSERT_EQ(windows.size(), 3u);
+        // A window whose end races the last one's shows its fault only now
+        // and then: the run is made and closed several times.
+        for (int round = 0; round < kCloseRounds; round++) {
+            SCOPED_TRACE(round);
+            Call call(processRefs, ref_of(tree.Root()), &refs);
+            ASSERT_TRUE(call.Started());
+            ASSERT_TRUE(call.WaitUntilWaiting());
+            const std::vector<BrowserWindow> windows = browser_windows();
+            ASSERT_EQ(windows.size(), 3u);
 
-        if (order.empty()) {
-            for (const BrowserWindow& window : windows)
-                window.messenger.SendMessage(B_QUIT_REQUESTED);
-        } else {
-            for (size_t i = 0; i < order.size(); i++) {
-                ASSERT_TRUE(close_window(windows[order[i]]));
-                if (i + 1 < order.size()) {
-                    EXPECT_FALSE(call.Returned()) << "returned with windows open";
+            if (order.empty()) {
+                for (const BrowserWindow& window : windows)
+                    window.messenger.SendMessage(B_QUIT_REQUESTED);
+            } else {
+                for (size_t i = 0; i < order.size(); i++) {
+                    ASSERT_TRUE(close_window(windows[order[i]]));
+                    if (i + 1 < order.size()) {
+                        EXPECT_FALSE(call.Returned()) << "returned with windows open";
+                    }
                 }
             }
+            ASSERT_TRUE(call.WaitForReturn());
+            EXPECT_EQ(call.Returns(), 1);
+            EXPECT_EQ(call.WindowsAtReturn(), 0u);
+            for (const BrowserWindow& window : windows)
+                EXPECT_TRUE(thread_ended(window.thread)) << window.title << " still runs";
         }
-        ASSERT_TRUE(call.WaitForReturn());
-        EXPECT_EQ(call.Returns(), 1);
-        EXPECT_EQ(call.WindowsAtReturn(), 0u);
-        for (const BrowserWindow& window : windows)
-            EXPECT_TRUE(thread_ended(window.thread)) << window.title << " still runs";
     });
 }
 
