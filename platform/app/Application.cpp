@@ -326,6 +326,26 @@ const char* BApplication::Signature() const {
     return fSignature.c_str();
 }
 
+int32 BApplication::CountWindows() const {
+    std::function<int32()> count;
+    {
+        StartState& state = start_state();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        count = state.hooks.countWindows;
+    }
+    return count ? count() : 0;
+}
+
+BWindow* BApplication::WindowAt(int32 index) const {
+    std::function<BWindow*(int32)> at;
+    {
+        StartState& state = start_state();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        at = state.hooks.windowAt;
+    }
+    return at ? at(index) : nullptr;
+}
+
 status_t BApplication::Perform(perform_code d, void* arg) {
     return BLooper::Perform(d, arg);
 }

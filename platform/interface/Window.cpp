@@ -89,7 +89,7 @@ public:
         return static_cast<int32>(fWindows.size());
     }
 
-    BLooper* At(int32 index) {
+    BWindow* At(int32 index) {
         std::lock_guard<std::mutex> guard(fLock);
         if (index < 0 || index >= static_cast<int32>(fWindows.size()))
             return NULL;

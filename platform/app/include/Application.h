@@ -47,6 +47,7 @@ struct app_info {
 };
 
 class BCursor;
+class BWindow;
 
 class BApplication : public BLooper {
 public:
@@ -97,6 +98,13 @@ public:
     bool IsCursorHidden() const;
 
     const char* Signature() const;
+
+    // The windows of the process that have not quit, in the order they were
+    // made; menus, alerts and tool tips are windows too. 0 and NULL without
+    // the interface kit. The window is borrowed and may quit at any time:
+    // lock it (through a BMessenger) before using it.
+    int32 CountWindows() const;
+    BWindow* WindowAt(int32 index) const;
 
     status_t Perform(perform_code d, void* arg) override;
 

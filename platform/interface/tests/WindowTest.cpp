@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 using namespace view_test;
 
@@ -248,6 +249,31 @@ TEST(Window, ArchivedFramesAreBoundedBeforeAnythingIsAllocated) {
     ASSERT_NE(huge, nullptr);
     TestWindow owned(huge);
     EXPECT_EQ(huge->Bounds(), BRect(0, 0, 8191, 10));
+}
+
+// The windows of the process, as the application lists them.
+std::vector<BWindow*> ListedWindows(const BApplication& application) {
+    std::vector<BWindow*> windows;
+    for (int32 i = 0; i < application.CountWindows(); i++)
+        windows.push_back(application.WindowAt(i));
+    return windows;
+}
+
+TEST(Window, TheApplicationListsWindowsInTheOrderMadeUntilTheyQuit) {
+    BApplication application("application/x-vnd.corvane-window-list-test");
+    ASSERT_EQ(application.InitCheck(), B_OK);
+    TestWindow first(BRect(0, 0, 99, 99), 0, "first");
+    TestWindow second(BRect(0, 0, 99, 99), 0, "second");
+    auto* third = new BWindow(BRect(0, 0, 99, 99), "third", B_TITLED_WINDOW, 0);
+    third->Show();
+    EXPECT_EQ(ListedWindows(application),
+              (std::vector<BWindow*>{first.Get(), second.Get(), third}));
+    EXPECT_EQ(application.WindowAt(-1), nullptr);
+    EXPECT_EQ(application.WindowAt(application.CountWindows()), nullptr);
+
+    ASSERT_TRUE(third->Lock());
+    third->Quit();
+    EXPECT_EQ(ListedWindows(application), (std::vector<BWindow*>{first.Get(), second.Get()}));
 }
 
 // The application's quit asks each window; one refusal keeps everything.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class BLooper;
+class BWindow;
 
 namespace BPrivate {
 
@@ -20,9 +20,9 @@ struct ApplicationWindowHooks {
     // Called on B_QUIT_REQUESTED before the application's QuitRequested():
     // answers false when a window refuses to quit (the quit is abandoned).
     std::function<bool()> quitWindows;
-    // The number of windows, and the window at an index (as a looper).
+    // The number of windows, and the window at an index (NULL past the end).
     std::function<int32()> countWindows;
-    std::function<BLooper*(int32)> windowAt;
+    std::function<BWindow*(int32)> windowAt;
 };
 
 // How the interface kit shows a cursor (BApplication::SetCursor).
