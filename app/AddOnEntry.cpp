@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "ActionWindows.h"
 #include "AddOnWindow.h"
 #include "CorvanePrefs.h"
 #include "KPooler.h"
@@ -55,6 +56,8 @@ extern "C" void process_refs(entry_ref dir, BMessage* refs, void*) {
         return;
     }
     is_tracker_addon = true;
+    // Drops and pastes in these windows start the move and copy windows.
+    install_action_windows();
     main_pooler = new KPooler();
     // Each call is a run of its own: the settings as the file has them now,
     // and the first window on the saved frame. The settings object is read

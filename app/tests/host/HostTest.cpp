@@ -15,10 +15,12 @@
 #include <Message.h>
 #include <Messenger.h>
 #include <OS.h>
+#include <OutlineListView.h>
 #include <Path.h>
 #include <View.h>
 #include <Window.h>
 #include <image.h>
+#include <private/interface/HeadlessDisplay.h>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +160,34 @@ std::vector<std::string> titles(const std::vector<BrowserWindow>& windows) {
     for (const BrowserWindow& window : windows)
         out.push_back(window.title);
     return out;
+}
+
+// A point on the screen below the last row of the window's list.
+bool list_space_of(const BrowserWindow& window, BPoint* where) {
+    BLooper* looper = nullptr;
+    BHandler* handler = window.messenger.Target(&looper);
+    (void)handler;
+    auto* shown = dynamic_cast<BWindow*>(looper);
+    if (shown == nullptr || !shown->Lock())
+        return false;
+    std::function<BOutlineListView*(BView*)> find = [&](BView* view) -> BOutlineListView* {
+        if (auto* list = dynamic_cast<BOutlineListView*>(view); list != nullptr)
+            return list;
+        for (int32 i = 0; i < view->CountChildren(); i++) {
+            if (BOutlineListView* list = find(view->ChildAt(i)); list != nullptr)
+                return list;
+        }
+        return nullptr;
+    };
+    BOutlineListView* list = nullptr;
+    for (int32 i = 0; list == nullptr && i < shown->CountChildren(); i++)
+        list = find(shown->ChildAt(i));
+    if (list != nullptr) {
+        const BRect bounds = list->Bounds();
+        *where = list->ConvertToScreen(BPoint(bounds.left + 20, bounds.bottom - 5));
+    }
+    shown->Unlock();
+    return list != nullptr;
 }
 
 // Closes the window as its close box does and waits until its thread is gone.
@@ -491,6 +521,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CloseRow{"FirstMadeFirst", {0, 1, 2}}, CloseRow{"LastMadeFirst", {2, 1, 0}},
                       CloseRow{"MiddleFirst", {1, 0, 2}}, CloseRow{"AllAtOnce", {}}),
     [](const ::testing::TestParamInfo<CloseRow>& info) { return std::string(info.param.name); });
+
+// The windows of a call start the move and copy windows: a file dropped on
+// the list moves into the folder shown.
+TEST(HostTest, AFileDroppedOnAnAddOnWindowMovesIntoItsFolder) {
+    run_in_host([](ProcessRefs processRefs) {
+        Tree tree;
+        const std::string dir = tree.Folder("dir");
+        const std::string file = tree.File("elsewhere/moved.txt");
+        Call call(processRefs, ref_of(dir), nullptr);
+        ASSERT_TRUE(call.WaitUntilWaiting());
+        const std::vector<BrowserWindow> windows = browser_windows();
+        ASSERT_EQ(windows.size(), 1u);
+        BPoint where;
+        ASSERT_TRUE(list_space_of(windows[0], &where));
+        BPrivate::headless::DropFiles(where, {ref_of(file)});
+        EXPECT_TRUE(wait_until([&] { return fs::exists(dir + "/moved.txt"); }));
+        EXPECT_FALSE(fs::exists(file));
+        ASSERT_TRUE(close_window(windows[0]));
+        ASSERT_TRUE(call.WaitForReturn());
+    });
+}
 
 TEST(HostTest, ASecondCallWhileOneRunsReturnsAtOnce) {
     run_in_host([](ProcessRefs processRefs) {
