@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -163,8 +164,9 @@ private:
 } // namespace
 
 // Another program drops a file of another file system on the list below
-// its rows: the drop arrives as the file's ref.
-TEST_F(BrowserSdlSmoke, AFileDroppedFromAnotherProgramArrives) {
+// its rows: the drop arrives as the file's ref, a copy window shows, and
+// the copy's row joins the list.
+TEST_F(BrowserSdlSmoke, AFileDroppedFromAnotherProgramIsCopiedIn) {
     FixtureFolder folder;
     folder.Make("first.txt", 4);
     SharedMemoryFolder outside;
@@ -198,4 +200,8 @@ TEST_F(BrowserSdlSmoke, AFileDroppedFromAnotherProgramArrives) {
     EXPECT_EQ(outcome.requests, 1);
     ASSERT_TRUE(window.WaitFor([&] { return !recorder->Paths().empty(); }));
     EXPECT_EQ(recorder->Paths(), std::vector<std::string>{dropped});
+    EXPECT_TRUE(window.WaitRows({"dropped.txt", "first.txt"}));
+    EXPECT_TRUE(window.WaitFor([&] { return watch.CountMapped("File Copy...") > 0; }));
+    std::ifstream copy(folder.PathOf("dropped.txt"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), bytes);
 }
