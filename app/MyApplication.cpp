@@ -19,8 +19,10 @@
 #include <string>
 #include <strings.h>
 
+#include "ActionWindows.h"
 #include "BrowserCommands.h"
 #include "CorvanePrefs.h"
+#include "DragAndDrop.h"
 #include "KEncapsuledEntry.h"
 #include "KLaunchAction.h"
 #include "KMainTeam.h"
@@ -59,6 +61,8 @@ MyApplication::MyApplication() : KApp(K_CORVANE_SIGNATURE), fServer(false), fLas
     // The FTP, archive, query and web plug-ins are not built yet, so the
     // roster has none to register: every entry is a local one.
     be_roster->SetConfirmHook(&MyApplication::ConfirmRun);
+    // Drops and pastes start the move and copy windows.
+    install_action_windows();
     // A file of a virtual volume opens through a copy of its own.
     universal_roster->SetLaunchHook([](const char* signature, const entry_ref* ref) {
         entry_ref copy = *ref;
@@ -289,16 +293,16 @@ void MyApplication::DragReply(BMessage* message) {
             dragged.AddInt32("actions", 8);
     }
 
-    // Dropping entries into a folder is not built yet: the drop is refused
-    // and the target's placeholder stays, so nothing of the user's is lost.
-    const status_t dropped = B_NOT_SUPPORTED;
+    const status_t dropped = received_simple_data(&dragged, &folder);
+    // The target's placeholder goes only once the entries are on their way:
+    // a refused drop leaves the target as it was.
     if (dropped == B_OK && IsFreshPlaceholder(folder, name)) {
         BDirectory directory(&folder);
         BEntry(&directory, name, false).Remove();
     }
     if (dropped != B_OK)
-        fprintf(stderr, "corvane: cannot drop the dragged entries into \"%s\" yet\n",
-                folder.name != NULL ? folder.name : "");
+        fprintf(stderr, "corvane: cannot drop the dragged entries into \"%s\": %s\n",
+                folder.name != NULL ? folder.name : "", strerror_status(dropped));
     fLastDragReply = dropped;
 }
 

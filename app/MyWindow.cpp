@@ -3,6 +3,7 @@
 #include <Alert.h>
 #include <AppDefs.h>
 #include <Application.h>
+#include <Clipboard.h>
 #include <Directory.h>
 #include <Entry.h>
 #include <InterfaceDefs.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "CorvanePrefs.h"
+#include "DragAndDrop.h"
 #include "DualPaneView.h"
 #include "EntryListPane.h"
 #include "GroupMenuItem.h"
@@ -189,7 +191,7 @@ void MyWindow::BuildMenus() {
     BMenu* edit = new BMenu("Edit");
     edit->AddItem(DisabledItem(new BMenuItem("Cut", new BMessage(B_CUT), 'X')));
     edit->AddItem(DisabledItem(new BMenuItem("Copy", new BMessage(B_COPY), 'C')));
-    edit->AddItem(DisabledItem(new BMenuItem("Paste", new BMessage(B_PASTE), 'V')));
+    edit->AddItem(new BMenuItem("Paste", new BMessage(B_PASTE), 'V'));
     edit->AddSeparatorItem();
     edit->AddItem(new BMenuItem("Select All", new BMessage(B_SELECT_ALL), 'A'));
     edit->AddItem(
@@ -283,7 +285,10 @@ void MyWindow::MessageReceived(BMessage* message) {
         RouteToFocus(message);
         return;
     case B_PASTE:
-        ReportFailure("Paste", B_NOT_SUPPORTED);
+        Paste();
+        return;
+    case K_DROP_FAILED:
+        DropFailed(message);
         return;
     default:
         break;
@@ -771,6 +776,83 @@ void MyWindow::EmptyTrash() {
     BMessage request(B_DELETE_PROPERTY);
     request.AddSpecifier("Trash");
     tracker.SendMessage(&request, static_cast<BHandler*>(NULL), 0);
+}
+
+void MyWindow::Paste() {
+    // The entry the info pane shows; a file stands for its folder, as for
+    // "New folder".
+    entry_ref place;
+    if (fInfo == NULL || fInfo->GetSelection(&place) != B_OK) {
+        ShowFailure("Cannot paste: no folder is shown");
+        return;
+    }
+    BEntry entry(&place, false);
+    if (entry.Exists() && !entry.IsDirectory()) {
+        BEntry parent;
+        entry_ref parentRef;
+        if (entry.GetParent(&parent) == B_OK && parent.GetRef(&parentRef) == B_OK)
+            place = parentRef;
+    }
+    BMessage data;
+    bool haveData = false;
+    if (be_clipboard != NULL && be_clipboard->Lock()) {
+        if (BMessage* clip = be_clipboard->Data(); clip != NULL) {
+            data = *clip;
+            haveData = !data.IsEmpty();
+        }
+        be_clipboard->Unlock();
+    }
+    if (!haveData) {
+        ShowFailure("Nothing to paste: the clipboard is empty");
+        return;
+    }
+    drop_outcome outcome;
+    const status_t status = received_simple_data(&data, &place, &outcome, K_DROP_PASTED);
+    const std::string folder = "\"" + ShownName(place.name != NULL ? place.name : "") + "\"";
+    if (status == -1)
+        return;
+    if (status != B_OK) {
+        ShowFailure("Cannot paste into " + folder + ": " +
+                    DropFailureReason(status, "the clipboard holds no files that are still there"));
+        return;
+    }
+    if (outcome.originalsStay) {
+        ShowFailure("Pasted as a copy: " + folder +
+                    " only takes copies, so the cut entries stay where they were");
+    } else if (outcome.skipped > 0) {
+        ShowFailure("Pasted into " + folder + "; " + std::to_string(outcome.skipped) +
+                    " of the entries were left out (gone, or not taken there)");
+    } else {
+        ClearFailure();
+    }
+}
+
+void MyWindow::DropFailed(BMessage* message) {
+    int32 error = B_ERROR;
+    if (message->FindInt32("error", &error) != B_OK)
+        return;
+    entry_ref ref;
+    const std::string onto = message->FindRef("refs", &ref) == B_OK && ref.name != NULL
+                                 ? " onto \"" + ShownName(ref.name) + "\""
+                                 : "";
+    ShowFailure("Cannot drop" + onto + ": " +
+                DropFailureReason(error, "none of the dropped entries is there any more"));
+}
+
+std::string MyWindow::DropFailureReason(status_t status, const char* notFound) {
+    switch (status) {
+    case B_ENTRY_NOT_FOUND:
+        return notFound;
+    case B_CANCELED:
+        return "the entries are already there, the target lies inside them, or it takes "
+               "none of them";
+    case B_UNSUPPORTED:
+        return "nothing that can be done there is permitted";
+    case B_NO_INIT:
+        return "moving and copying are not available";
+    default:
+        return strerror_status(status);
+    }
 }
 
 void MyWindow::ReportFailure(const std::string& what, status_t status) {

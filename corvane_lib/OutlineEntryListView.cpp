@@ -20,6 +20,8 @@
 #include <KVFS_Roster.h>
 
 #include <BrowserCommands.h>
+#include <DragAndDrop.h>
+#include <KEncapsuledEntry.h>
 
 #include <algorithm>
 #include <cstring>
@@ -1422,15 +1424,48 @@ void KOutlineEntryListView::MessageReceived(BMessage* message) {
             SelectRelative(message, false);
         return;
     }
-    case B_SIMPLE_DATA:
-        ReceivedSimpleData(message);
+    case B_SIMPLE_DATA: {
+        const status_t status = ReceivedSimpleData(message);
+        // -1: the user cancelled in the pop-up; nothing to tell.
+        if (status != B_OK && status != -1)
+            TellDropFailed(message, status);
         return;
+    }
     default:
         KOutlineColumnListView::MessageReceived(message);
     }
 }
 
-void KOutlineEntryListView::ReceivedSimpleData(BMessage*) {}
+KPureEntry* KOutlineEntryListView::DropTarget(BMessage* message) {
+    BPoint where = message->DropPoint();
+    ConvertFromScreen(&where);
+    const int32 index = IndexOf(where);
+    KDirectoryEntryItem* row = index >= 0 ? as_row(ItemAt(index)) : nullptr;
+    if (row != nullptr && row->Entry() != nullptr)
+        return row->Entry();
+    return Entry();
+}
+
+status_t KOutlineEntryListView::ReceivedSimpleData(BMessage* message) {
+    if (message == nullptr)
+        return B_OK;
+    // Held for the call: the pop-up keeps the window drawing meanwhile.
+    KEncapsuledEntry target(DropTarget(message));
+    if (target.Entry() == nullptr)
+        return B_OK;
+    return received_simple_data(message, target.Entry());
+}
+
+void KOutlineEntryListView::TellDropFailed(BMessage* message, status_t error) {
+    BMessage notice(K_DROP_FAILED);
+    notice.AddInt32("error", error);
+    entry_ref ref;
+    if (KPureEntry* target = DropTarget(message); target != nullptr && target->GetRef(&ref) == B_OK)
+        notice.AddRef("refs", &ref);
+    const BMessenger messenger = Messenger();
+    if (messenger.IsValid())
+        messenger.SendMessage(&notice, static_cast<BHandler*>(nullptr), 0);
+}
 
 void KOutlineEntryListView::ChangeIconSize(BMessage* message) {
     int32 size = 0;

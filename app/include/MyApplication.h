@@ -56,8 +56,8 @@ public:
 
     // Outcome of the last drag reply, for the status line and the tests:
     // B_OK once acted on, B_NOT_ALLOWED for a reply that answers no drag of
-    // ours or names an unusable entry, B_NOT_SUPPORTED while dropping the
-    // dragged entries into a folder is not built (the placeholder is kept).
+    // ours or names an unusable entry, else what the drop of the dragged
+    // entries into the folder answered (the placeholder is kept then).
     status_t LastDragReplyStatus() const { return fLastDragReply; }
 
     // Asks, in an alert naming the file, before a program or script handed

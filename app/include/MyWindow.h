@@ -111,6 +111,15 @@ private:
     void MoveSelectionToTrash();
     void InvokeAddOn(BMessage* message);
     void EmptyTrash();
+    // Pastes the clipboard's entries into the folder the info pane shows (a
+    // file's folder); what starts nothing says why in the status line, and
+    // so does a cut that could only be copied.
+    void Paste();
+    // K_DROP_FAILED from a pane.
+    void DropFailed(BMessage* message);
+    // Why a drop or a paste started nothing; notFound stands for
+    // B_ENTRY_NOT_FOUND.
+    static std::string DropFailureReason(status_t status, const char* notFound);
     void AddPaneMenu();
     // Hands an Edit command to the focus view, else to the shown pane's
     // list (which takes the focus); one the view leaves ends there.

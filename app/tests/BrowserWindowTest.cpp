@@ -133,7 +133,7 @@ const ItemRow kItemRows[] = {
     {"Add-Ons", false},
     {"Cut", false},
     {"Copy", false},
-    {"Paste", false},
+    {"Paste", true},
     {"Select All", true},
     {"Slideshow", false},
     {"Info options", false},

@@ -23,6 +23,7 @@
 #include "BrowserCommands.h"
 #include "MyApplication.h"
 #include "MyApplicationFixture.h"
+#include "RecordingStarters.h"
 
 using app_test::RunApplication;
 using app_test::Scratch;
@@ -187,11 +188,15 @@ struct DragCase {
     bool asReply;
     BMessage reply;
     status_t expected;
+    const char* starter; // what the drop started, "" for nothing
 };
 
 // Runs one drag answered by `reply`; the drag carries the scratch "a.txt".
-status_t RunDrag(const Scratch& scratch, bool signedDrag, bool asReply, const BMessage& reply) {
+// The drop's starters only record what they are given.
+status_t RunDrag(const Scratch& scratch, bool signedDrag, bool asReply, const BMessage& reply,
+                 RecordingStarters::Started* started = NULL) {
     TestApplication app;
+    RecordingStarters starters;
     DropTarget* target = new DropTarget(reply);
     target->Run();
     app.script = [&](TestApplication& self) {
@@ -215,38 +220,51 @@ status_t RunDrag(const Scratch& scratch, bool signedDrag, bool asReply, const BM
     RunApplication(app, {"-server"});
     target->Lock();
     target->Quit();
+    if (started != NULL)
+        *started = starters.Last();
     return app.LastDragReplyStatus();
 }
 
 TEST(Application, DragRepliesActOnlyOnOurOwnDrags) {
     Scratch scratch;
     scratch.Make("drop", true);
-    const std::string placeholder = scratch.Make("drop/place", false);
     entry_ref folder = scratch.Ref("drop");
-    auto copyReply = [&](uint32 what, const char* name) {
+    auto reply = [&](uint32 what, const char* name, const char* specifier) {
         BMessage reply(what);
         reply.AddRef("directory", &folder);
         if (name != NULL)
             reply.AddString("name", name);
-        reply.AddString("be:actionspecifier", "copy here");
+        if (specifier != NULL)
+            reply.AddString("be:actionspecifier", specifier);
         return reply;
     };
+    auto copyReply = [&](uint32 what, const char* name) { return reply(what, name, "copy here"); };
     const std::vector<DragCase> cases = {
-        {"copy, unsigned drag", false, true, copyReply(B_COPY_TARGET, "place"), B_NOT_ALLOWED},
-        {"copy, not a reply", true, false, copyReply(B_COPY_TARGET, "place"), B_NOT_ALLOWED},
+        {"copy, unsigned drag", false, true, copyReply(B_COPY_TARGET, "place"), B_NOT_ALLOWED, ""},
+        {"copy, not a reply", true, false, copyReply(B_COPY_TARGET, "place"), B_NOT_ALLOWED, ""},
         {"copy, name with a path", true, true, copyReply(B_COPY_TARGET, "../drop/place"),
-         B_NOT_ALLOWED},
-        {"copy, dot-dot", true, true, copyReply(B_COPY_TARGET, ".."), B_NOT_ALLOWED},
-        {"copy, no name", true, true, copyReply(B_COPY_TARGET, NULL), B_NOT_ALLOWED},
-        // The drop itself is not available yet: refused, placeholder kept.
-        {"copy, our drag", true, true, copyReply(B_COPY_TARGET, "place"), B_NOT_SUPPORTED},
-        {"move, our drag", true, true, copyReply(B_MOVE_TARGET, "place"), B_NOT_SUPPORTED},
+         B_NOT_ALLOWED, ""},
+        {"copy, dot-dot", true, true, copyReply(B_COPY_TARGET, ".."), B_NOT_ALLOWED, ""},
+        {"copy, no name", true, true, copyReply(B_COPY_TARGET, NULL), B_NOT_ALLOWED, ""},
+        // Our own drags drop the dragged entries into the folder, unasked.
+        {"copy, our drag", true, true, copyReply(B_COPY_TARGET, "place"), B_OK, "copy"},
+        {"copy reply moving", true, true, copyReply(B_MOVE_TARGET, "place"), B_OK, "copy"},
+        {"move here", true, true, reply(B_MOVE_TARGET, "place", "move here"), B_OK, "move"},
+        {"no specifier", true, true, reply(B_COPY_TARGET, "place", NULL), B_OK, "move"},
     };
     scratch.Make("a.txt", false);
     for (const DragCase& row : cases) {
-        EXPECT_EQ(RunDrag(scratch, row.signedDrag, row.asReply, row.reply), row.expected)
+        const std::string placeholder = scratch.Make("drop/place", false);
+        RecordingStarters::Started started;
+        EXPECT_EQ(RunDrag(scratch, row.signedDrag, row.asReply, row.reply, &started), row.expected)
             << row.what;
-        EXPECT_TRUE(std::filesystem::exists(placeholder)) << row.what;
+        EXPECT_EQ(started.starter, row.starter) << row.what;
+        if (*row.starter != '\0') {
+            EXPECT_EQ(started.names, std::vector<std::string>{"a.txt"}) << row.what;
+            EXPECT_EQ(started.target, "drop") << row.what;
+        }
+        // The placeholder goes only once the entries are on their way.
+        EXPECT_EQ(std::filesystem::exists(placeholder), row.expected != B_OK) << row.what;
         EXPECT_TRUE(std::filesystem::exists(scratch.Path() + "/a.txt")) << row.what;
     }
 }

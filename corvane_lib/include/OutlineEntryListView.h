@@ -116,9 +116,12 @@ public:
     void DrawCell(KColumnListItem* item, uint32 visibleIndex, KColumn* column, BView* owner,
                   BRect cell, bool complete) override;
 
-    // Drops from other views (handled by the drag and drop side; ignored
-    // until it lands).
-    virtual void ReceivedSimpleData(BMessage* message);
+    // A drop on the list: onto the entry of the row under the drop point, or
+    // onto the folder shown when there is no row there. The drop glue's
+    // status; B_OK when there is no target at all. MessageReceived tells the
+    // list's target (K_DROP_FAILED) of a drop that started nothing, unless
+    // the user cancelled it.
+    virtual status_t ReceivedSimpleData(BMessage* message);
 
     // KNodeMonitorParser. A creation in a folder the view lists is placed by
     // the folder's node, without finding the folder on disk for each notice.
@@ -224,6 +227,9 @@ private:
     // Tells the list's target (K_FOLDER_UNREADABLE) that folder, the one
     // shown or a row's, could not be listed.
     void TellUnreadable(const entry_ref& folder, status_t error);
+    // The entry a drop lands on (held by its row or by the list), or NULL.
+    KPureEntry* DropTarget(BMessage* message);
+    void TellDropFailed(BMessage* message, status_t error);
     // True while rows of the shown folder are still to come.
     bool TopListingRunning() const;
     // Selects row when it was asked for before it was listed.

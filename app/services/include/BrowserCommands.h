@@ -21,6 +21,9 @@ constexpr uint32 K_SELECT = 'kSlc';
 // A pane could not list a folder (the one it shows, or one opened in place):
 // entry_ref "refs" is the folder, int32 "error" the reason.
 constexpr uint32 K_FOLDER_UNREADABLE = 'kUnr';
+// A drop on a pane started nothing: int32 "error" (the drop's status),
+// entry_ref "refs" the entry it was dropped on when there was one.
+constexpr uint32 K_DROP_FAILED = 'kDrF';
 // Switch panes: int32 "index"; pointer "source" is the menu item to mark.
 constexpr uint32 K_SELECT_PANE = 'kSCP';
 // Save the window settings.
