@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "ActionWindows.h"
 #include "MyWindow.h"
 #include "OutlineEntryListView.h"
 #include "XWindowWatch.h"
@@ -129,6 +130,8 @@ private:
     std::string fPath;
 };
 
+constexpr size_t kDroppedSize = 32 << 20;
+
 dev_t DeviceOf(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_dev : dev_t(-1);
@@ -173,12 +176,17 @@ TEST_F(BrowserSdlSmoke, AFileDroppedFromAnotherProgramIsCopiedIn) {
     if (outside.Path().empty() || DeviceOf(outside.Path()) == DeviceOf(folder.Path()))
         GTEST_SKIP() << "/dev/shm is no other file system than " << folder.Path();
     const std::string dropped = outside.Path() + "/dropped.txt";
-    const std::string bytes = "bytes from another program\n";
+    // Large enough that the copy window has shown before the copy ends.
+    std::string bytes;
+    for (int i = 0; bytes.size() < kDroppedSize; i++)
+        bytes += "line " + std::to_string(i) + " from another program\n";
     std::ofstream(dropped, std::ios::binary) << bytes;
 
     x11_test::XWindowWatch watch;
     x11_test::XdndTestSource source;
     ASSERT_TRUE(watch.IsOpen() && source.IsOpen());
+    // As the application does when it starts.
+    install_action_windows();
     MyWindow::ResetCascade();
     ShownBrowser window(folder.Path().c_str());
     ASSERT_TRUE(window.WaitRows({"first.txt"}));

@@ -9,6 +9,7 @@
 #include "XWindowWatch.h"
 #include "XdndTestSource.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,7 +41,7 @@ constexpr int kProgressButtonWidth = 20;
 constexpr int kAlertButtonBand = 40;
 constexpr int kAlertButtonWidth = 50;
 // Large enough that its copy takes some seconds.
-constexpr off_t kLargeSize = off_t(8) << 30;
+constexpr off_t kLargeSize = off_t(16) << 30;
 
 struct Node {
     dev_t device = 0;
@@ -74,10 +75,16 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// The disk space a file takes, in 512-byte blocks; -1 when it is gone.
-int64_t BlocksOf(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 ? int64_t(st.st_blocks) : -1;
+// How much of a file is written from its start: the offset of its first
+// hole (a copy sizes its file first and fills it in order); -1 when it is
+// gone.
+int64_t WrittenOf(const std::string& path) {
+    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return -1;
+    const off_t hole = lseek(file, 0, SEEK_HOLE);
+    close(file);
+    return int64_t(hole);
 }
 
 // The temporary file a copy of `name` writes into folder before it takes
@@ -94,13 +101,52 @@ std::string PartialOf(const std::string& folder, const std::string& name) {
 }
 
 // The buttons in the lowest `band` rows of a window's capture, left to
-// right: runs of ink at least `width` pixels wide and as tall as a button.
+// right: frames of ink as tall as a button, each the span between two
+// columns inked that tall, closed by a row inked across it (its shadow).
+// Buttons side by side share the columns between them.
 std::vector<Box> ButtonsIn(const EndToEndCapture& window, int band, int width) {
-    const Box bottom{0, window.Height() - band, window.Width() - 1, window.Height() - 1};
+    const Box bottom =
+        window.Clip({0, window.Height() - band, window.Width() - 1, window.Height() - 1});
+    if (!bottom.IsValid())
+        return {};
+    const uint32_t background = window.Background(bottom);
+    auto inked = [&](const Box& box) {
+        return window.Count(box, [&](uint32_t colour) {
+            return ColourDistance(colour, background) > EndToEndCapture::kInkThreshold;
+        });
+    };
+    // Runs of frame columns, as [first, last].
+    std::vector<std::pair<int, int>> sides;
+    for (int x = bottom.left; x <= bottom.right; x++) {
+        if (inked({x, bottom.top, x, bottom.bottom}) < kButtonHeight)
+            continue;
+        if (!sides.empty() && sides.back().second == x - 1)
+            sides.back().second = x;
+        else
+            sides.emplace_back(x, x);
+    }
     std::vector<Box> buttons;
-    for (const Box& run : window.InkColumns(bottom, 3)) {
-        if (run.Width() >= width && run.Height() >= kButtonHeight)
-            buttons.push_back(run);
+    for (size_t i = 0; i + 1 < sides.size(); i++) {
+        const int left = sides[i].first;
+        const int right = sides[i + 1].second;
+        if (sides[i + 1].first - sides[i].second < width)
+            continue;
+        // A gap between two buttons has no line across it: a button's
+        // shadow is one.
+        bool closed = false;
+        for (int y = bottom.top; y <= bottom.bottom && !closed; y++)
+            closed = inked({left, y, right, y}) * 10 >= (right - left + 1) * 9;
+        if (!closed)
+            continue;
+        Box frame{left, -1, right, -2};
+        for (int y = bottom.top; y <= bottom.bottom; y++) {
+            if (inked({left, y, left, y}) == 0)
+                continue;
+            if (frame.top < 0)
+                frame.top = y;
+            frame.bottom = y;
+        }
+        buttons.push_back(frame);
     }
     return buttons;
 }
@@ -209,15 +255,17 @@ protected:
             {"mousemove", std::to_string(x), std::to_string(y), "sleep", "0.1", "click", "1"});
     }
 
-    // Waits for an alert of the move window with that many buttons, not
-    // answered yet, and presses one of them with the pointer.
+    // Waits for the next alert of the move window, which has that many
+    // buttons, and presses one of them with the pointer.
     bool PressInAlert(int count, int button) {
         WindowId alert = 0;
         std::vector<Box> buttons;
         const bool shown = WaitUntil("an alert with " + std::to_string(count) + " buttons", [&] {
+            // The window of an alert answered already may serve the next.
+            if (fWatch->CountMapped(kMoveErrorTitle) <= fAnswered)
+                return false;
             for (const WindowId window : Session().ShownWindows()) {
-                if (Session().Title(window) != kMoveErrorTitle ||
-                    std::find(fAnswered.begin(), fAnswered.end(), window) != fAnswered.end())
+                if (Session().Title(window) != kMoveErrorTitle)
                     continue;
                 const EndToEndCapture look = CaptureOf(window);
                 buttons = ButtonsIn(look, kAlertButtonBand, kAlertButtonWidth);
@@ -231,7 +279,7 @@ protected:
         });
         if (!shown)
             return false;
-        fAnswered.push_back(alert);
+        fAnswered++;
         const Box frame = Session().Frame(alert);
         const Box& pressed = buttons[size_t(button)];
         ClickOnScreen(frame.left + pressed.CenterX(), frame.top + pressed.CenterY());
@@ -247,9 +295,8 @@ protected:
 
 private:
     std::string fOtherFileSystem;
-    // Alerts answered already: X may hand a later one the same id only once
-    // this one is destroyed, and then it is a new question.
-    std::vector<WindowId> fAnswered;
+    // How many alerts were answered.
+    int fAnswered = 0;
 };
 
 TEST_F(EndToEndDrops, AFileOfAnotherFileSystemDroppedOnTheFolderIsCopiedIntoIt) {
@@ -257,7 +304,7 @@ TEST_F(EndToEndDrops, AFileOfAnotherFileSystemDroppedOnTheFolderIsCopiedIntoIt) 
     if (outside.empty())
         GTEST_SKIP() << "/dev/shm is no other file system than the fixture's";
     // dropped.txt comes after café.txt.
-    const std::string bytes = Sample(70000);
+    const std::string bytes = Sample(32 << 20);
     const std::string source = outside + "/dropped.txt";
     WriteBytes(source, bytes);
     if (!OpenBrowser() || !MakeRoom())
@@ -389,7 +436,7 @@ TEST_F(EndToEndDrops, TheCopyWindowPausesResumesAndStopsTheCopyOfALargeFile) {
     press(buttons[0]);
     int64_t held = -1;
     ASSERT_TRUE(WaitUntil("the copy to pause", [&] {
-        const int64_t now = BlocksOf(partial);
+        const int64_t now = WrittenOf(partial);
         const bool steady = now == held;
         held = now;
         return steady;
@@ -397,12 +444,12 @@ TEST_F(EndToEndDrops, TheCopyWindowPausesResumesAndStopsTheCopyOfALargeFile) {
     ASSERT_GT(held, 0);
     for (int i = 0; i < kSteadyLooks; i++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kSteadyLookMs));
-        ASSERT_EQ(BlocksOf(partial), held) << "the paused copy went on";
+        ASSERT_EQ(WrittenOf(partial), held) << "the paused copy went on";
     }
     Keep("paused", Session().Capture(frame));
 
     press(buttons[0]);
-    EXPECT_TRUE(WaitUntil("the copy to go on", [&] { return BlocksOf(partial) > held; }));
+    EXPECT_TRUE(WaitUntil("the copy to go on", [&] { return WrittenOf(partial) > held; }));
 
     press(buttons[1]);
     EXPECT_TRUE(WaitForNoWindow(kCopyTitle));

@@ -171,6 +171,8 @@ XdndTestSource::Outcome XdndTestSource::Drop(const std::vector<std::string>& pat
         outcome.error = "the XdndSelection could not be taken";
         return outcome;
     }
+    // Notices of the selection's loss from before it was taken are stale.
+    fLostSelection = false;
 
     Window root = 0;
     Window child = 0;
@@ -343,7 +345,10 @@ void XdndTestSource::Handle(XEvent& event) {
         }
         break;
     case SelectionClear:
-        if (event.xselectionclear.selection == fAtoms[kSelection])
+        // Giving the selection up after a drop tells the source too: that
+        // notice may come during the next drop, which owns it again.
+        if (event.xselectionclear.selection == fAtoms[kSelection] &&
+            XGetSelectionOwner(fDisplay, fAtoms[kSelection]) != fWindow)
             fLostSelection = true;
         break;
     default:
