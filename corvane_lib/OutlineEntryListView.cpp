@@ -1437,6 +1437,9 @@ void KOutlineEntryListView::MessageReceived(BMessage* message) {
 }
 
 KPureEntry* KOutlineEntryListView::DropTarget(BMessage* message) {
+    // A message that was not dropped has no point: it goes to the folder.
+    if (!message->WasDropped())
+        return Entry();
     BPoint where = message->DropPoint();
     ConvertFromScreen(&where);
     const int32 index = IndexOf(where);

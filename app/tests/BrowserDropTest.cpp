@@ -7,6 +7,7 @@
 #include <Entry.h>
 #include <Errors.h>
 #include <Message.h>
+#include <Messenger.h>
 #include <OS.h>
 #include <TypeConstants.h>
 #include <private/interface/HeadlessDisplay.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "ActionWindows.h"
+#include "AnsweringFolder.h"
 #include "BrowserWindowFixture.h"
 #include "DragAndDrop.h"
 #include "MyWindow.h"
@@ -135,6 +137,21 @@ TEST_F(BrowserDropTest, OutsideDropsGoToTheRowUnderThemOrToTheFolderShown) {
     EXPECT_EQ(starters.Last().count, 2);
     EXPECT_NE(Failure(window).find("Cannot drop onto \"gamma.txt\""), std::string::npos)
         << Failure(window);
+}
+
+TEST_F(BrowserDropTest, AMessageThatWasNotDroppedGoesToTheFolderShown) {
+    fOutside.Make("x.txt", 4);
+    ShownBrowser window(fFolder.Path().c_str());
+    Show(window);
+    RecordingStarters starters;
+    BMessenger list;
+    window.Locked([&] { list = BMessenger(window.List(), window.Get()); });
+    BMessage posted(B_SIMPLE_DATA);
+    entry_ref ref = fOutside.Ref("x.txt");
+    posted.AddRef("refs", &ref);
+    ASSERT_EQ(list.SendMessage(&posted, static_cast<BHandler*>(nullptr), kTimeout), B_OK);
+    window.Sync();
+    EXPECT_EQ(starters.Last().target, std::filesystem::path(fFolder.Path()).filename().string());
 }
 
 TEST_F(BrowserDropTest, DroppedFilesThatAreGoneMoveNothingAndSaySo) {
@@ -263,6 +280,24 @@ TEST_F(BrowserDropTest, APastedCutMovesFromAnotherFileSystem) {
     })) << Failure(window);
     std::error_code error;
     std::filesystem::remove_all(far, error);
+}
+
+TEST_F(BrowserDropTest, ACutPastedWhereOnlyCopiesGoSaysTheOriginalsStay) {
+    fOutside.Make("cut.txt", 4);
+    ShownBrowser window(fFolder.Path().c_str());
+    Show(window);
+    auto* remote = new AnsweringFolder(7001, {K_DROP_COPY});
+    copy_test::ScriptedVolume::Get()->AddEntry(7001, remote); // held by the volume
+    entry_ref ref;
+    ASSERT_EQ(remote->GetRef(&ref), B_OK);
+    Select(window, ref);
+    RecordingStarters starters;
+    WriteClipboard(K_DROP_MOVE | K_DROP_COPY, {fOutside.PathOf("cut.txt")});
+    Paste(window);
+    EXPECT_EQ(starters.Last().starter, "copy");
+    EXPECT_NE(Failure(window).find("the cut entries stay where they were"), std::string::npos)
+        << Failure(window);
+    copy_test::ScriptedVolume::Get()->Clear();
 }
 
 TEST_F(BrowserDropTest, APasteThatStartsNothingSaysWhy) {

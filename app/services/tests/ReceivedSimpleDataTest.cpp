@@ -30,6 +30,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "AnsweringFolder.h"
 #include "CopyFixture.h"
 #include "DragAndDrop.h"
 #include "KDropStarters.h"
@@ -44,31 +45,9 @@ using BPrivate::PopUpQuestion;
 using BPrivate::ScopedPopUpAnswerer;
 using copy_test::RefFor;
 using copy_test::ScratchFolder;
-using copy_test::ScriptedEntry;
-using copy_test::ScriptedVolume;
 using copy_test::WriteFile;
 
 namespace {
-
-// A folder of a virtual volume answering drops with fixed actions (an FTP
-// folder answers 2: copies only).
-class AnsweringFolder : public ScriptedEntry {
-public:
-    AnsweringFolder(int64 id, std::vector<int32> answers)
-        : ScriptedEntry(Device(), id, "remote", true), fAnswers(std::move(answers)) {}
-    status_t CanAcceptEntry(KPureEntry*, BMessage* reply) override {
-        for (int32 answer : fAnswers)
-            reply->AddInt32("actions", answer);
-        return B_OK;
-    }
-    static int32 Device() {
-        ScriptedVolume::Get();
-        return ScriptedVolume::Get()->Device();
-    }
-
-private:
-    std::vector<int32> fAnswers;
-};
 
 struct Expected {
     std::string starter = {}; // "move", "copy", "launch" or "" for nothing
