@@ -57,11 +57,6 @@ bool NodeOf(const std::string& path, Node* node) {
     return true;
 }
 
-bool Exists(const std::string& path) {
-    std::error_code ignored;
-    return fs::exists(fs::symlink_status(path, ignored));
-}
-
 // Bytes that differ from line to line, so that a copy out of order shows.
 std::string Sample(size_t size) {
     std::string bytes;
@@ -149,14 +144,6 @@ std::vector<Box> ButtonsIn(const EndToEndCapture& window, int band, int width) {
         buttons.push_back(frame);
     }
     return buttons;
-}
-
-// The names with one more at `at`.
-std::vector<Ink> WithOneAt(std::vector<Ink> names, int at, const std::vector<Ink>& shown) {
-    if (at < 0 || at >= int(shown.size()))
-        return {};
-    names.insert(names.begin() + at, shown[size_t(at)]);
-    return names;
 }
 
 class EndToEndDrops : public EndToEnd {
