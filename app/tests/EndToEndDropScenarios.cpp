@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -40,7 +39,8 @@ constexpr int kProgressButtonWidth = 20;
 // Alerts' buttons: in a row at their bottom, at least 75 pixels wide.
 constexpr int kAlertButtonBand = 40;
 constexpr int kAlertButtonWidth = 50;
-// Large enough that its copy takes some seconds.
+// Large enough that its copy takes some seconds. The scenario stops it
+// early, and nothing of what it wrote is left.
 constexpr off_t kLargeSize = off_t(16) << 30;
 
 struct Node {
