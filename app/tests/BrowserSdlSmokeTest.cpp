@@ -1,9 +1,13 @@
 // The browser window on the SDL2 backend (run under xvfb-run): a window on
-// a real folder shows its rows in the composed screen capture.
+// a real folder shows its rows in the composed screen capture, and a file
+// that another X program drops on it through XDND arrives.
 #include "BrowserWindowFixture.h"
 
 #include <Bitmap.h>
+#include <Entry.h>
 #include <ListItem.h>
+#include <MessageFilter.h>
+#include <Path.h>
 #include <Screen.h>
 #include <private/interface/HeadlessDisplay.h>
 
@@ -15,10 +19,19 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 
+#include "ActionWindows.h"
 #include "MyWindow.h"
 #include "OutlineEntryListView.h"
+#include "XWindowWatch.h"
+#include "XdndTestSource.h"
 
 using namespace browser_test;
 
@@ -97,4 +110,106 @@ TEST_F(BrowserSdlSmoke, TheWindowShowsTheFolderRows) {
     }
 }
 
+// A folder on the shared-memory file system, removed with the object;
+// empty when there is none.
+class SharedMemoryFolder {
+public:
+    SharedMemoryFolder() {
+        char pattern[] = "/dev/shm/corvane-drop-XXXXXX";
+        if (mkdtemp(pattern) != nullptr)
+            fPath = pattern;
+    }
+    ~SharedMemoryFolder() {
+        std::error_code ignored;
+        if (!fPath.empty())
+            std::filesystem::remove_all(fPath, ignored);
+    }
+    const std::string& Path() const { return fPath; }
+
+private:
+    std::string fPath;
+};
+
+constexpr size_t kDroppedSize = 32 << 20;
+
+dev_t DeviceOf(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_dev : dev_t(-1);
+}
+
+// Notes the paths of the refs of every drop the window receives, and lets
+// the drop go on to its view.
+class DropRecorder : public BMessageFilter {
+public:
+    DropRecorder() : BMessageFilter(B_SIMPLE_DATA) {}
+
+    filter_result Filter(BMessage* message, BHandler**) override {
+        if (!message->WasDropped())
+            return B_DISPATCH_MESSAGE;
+        std::lock_guard<std::mutex> lock(fLock);
+        entry_ref ref;
+        for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
+            BPath path(&ref);
+            fPaths.emplace_back(path.InitCheck() == B_OK ? path.Path() : "");
+        }
+        return B_DISPATCH_MESSAGE;
+    }
+    std::vector<std::string> Paths() const {
+        std::lock_guard<std::mutex> lock(fLock);
+        return fPaths;
+    }
+
+private:
+    mutable std::mutex fLock;
+    std::vector<std::string> fPaths;
+};
+
 } // namespace
+
+// Another program drops a file of another file system on the list below
+// its rows: the drop arrives as the file's ref, a copy window shows, and
+// the copy's row joins the list.
+TEST_F(BrowserSdlSmoke, AFileDroppedFromAnotherProgramIsCopiedIn) {
+    FixtureFolder folder;
+    folder.Make("first.txt", 4);
+    SharedMemoryFolder outside;
+    if (outside.Path().empty() || DeviceOf(outside.Path()) == DeviceOf(folder.Path()))
+        GTEST_SKIP() << "/dev/shm is no other file system than " << folder.Path();
+    const std::string dropped = outside.Path() + "/dropped.txt";
+    // Large enough that the copy window has shown before the copy ends.
+    std::string bytes;
+    for (int i = 0; bytes.size() < kDroppedSize; i++)
+        bytes += "line " + std::to_string(i) + " from another program\n";
+    std::ofstream(dropped, std::ios::binary) << bytes;
+
+    x11_test::XWindowWatch watch;
+    x11_test::XdndTestSource source;
+    ASSERT_TRUE(watch.IsOpen() && source.IsOpen());
+    // As the application does when it starts.
+    install_action_windows();
+    MyWindow::ResetCascade();
+    ShownBrowser window(folder.Path().c_str());
+    ASSERT_TRUE(window.WaitRows({"first.txt"}));
+    ASSERT_EQ(BPrivate::headless::WaitForIdle(kTimeout), B_OK);
+    auto* recorder = new DropRecorder();
+    BRect empty;
+    window.Locked([&] {
+        window->AddCommonFilter(recorder);
+        KOutlineEntryListView* list = window.List();
+        ASSERT_NE(list, nullptr);
+        const BRect last = list->ItemFrame(list->CountItems() - 1);
+        empty = list->ConvertToScreen(
+            BRect(last.left + 30, last.bottom + 20, last.left + 40, last.bottom + 30));
+    });
+
+    const x11_test::XdndTestSource::Outcome outcome =
+        source.DropAt(int(empty.left), int(empty.top), {dropped}, 10);
+    ASSERT_TRUE(outcome.finished) << outcome.error;
+    EXPECT_EQ(outcome.requests, 1);
+    ASSERT_TRUE(window.WaitFor([&] { return !recorder->Paths().empty(); }));
+    EXPECT_EQ(recorder->Paths(), std::vector<std::string>{dropped});
+    EXPECT_TRUE(window.WaitRows({"dropped.txt", "first.txt"}));
+    EXPECT_TRUE(window.WaitFor([&] { return watch.CountMapped("File Copy...") > 0; }));
+    std::ifstream copy(folder.PathOf("dropped.txt"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), bytes);
+}

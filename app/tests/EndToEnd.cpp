@@ -91,6 +91,18 @@ std::string FileContents(const std::string& path) {
     return text.str();
 }
 
+bool Exists(const std::string& path) {
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(path, ignored));
+}
+
+std::vector<Ink> WithOneAt(std::vector<Ink> names, int at, const std::vector<Ink>& shown) {
+    if (at < 0 || at >= int(shown.size()))
+        return {};
+    names.insert(names.begin() + at, shown[size_t(at)]);
+    return names;
+}
+
 void EndToEnd::SetUp() {
     const std::string missing = EndToEndSession::MissingTools();
     if (!missing.empty())

@@ -52,6 +52,10 @@ void PrintTo(const Box& box, std::ostream* out);
 // Where a user grabs a row: on its name.
 int NameX(const EndToEndLayout& layout);
 std::string FileContents(const std::string& path);
+// Whether anything is at the path, a dangling link too.
+bool Exists(const std::string& path);
+// The names with the shown name at `at` put in there.
+std::vector<Ink> WithOneAt(std::vector<Ink> names, int at, const std::vector<Ink>& shown);
 
 // Titles of the menu bar, after the application's icon.
 enum MenuTitle { kAppMenu, kFileMenu, kEditMenu, kParentsMenu, kVolumesMenu, kViewMenu };

@@ -23,24 +23,11 @@ bool IsFolder(const std::string& path) {
     return fs::is_directory(path, ignored);
 }
 
-bool Exists(const std::string& path) {
-    std::error_code ignored;
-    return fs::exists(fs::symlink_status(path, ignored));
-}
-
 int CountFolderRows(const EndToEndLayout& layout) {
     int folders = 0;
     for (int row = 0; row < layout.CountRows(); row++)
         folders += layout.IsFolderIcon(row) ? 1 : 0;
     return folders;
-}
-
-// The names with one more at `at`.
-std::vector<Ink> WithOneAt(std::vector<Ink> names, int at, const std::vector<Ink>& shown) {
-    if (at < 0 || at >= int(shown.size()))
-        return {};
-    names.insert(names.begin() + at, shown[size_t(at)]);
-    return names;
 }
 
 TEST_F(EndToEndFiles, NewFolderMakesAFolderOnDiskThatTheListShows) {

@@ -1,5 +1,7 @@
 #include "EndToEndSession.h"
 
+#include "XWindowWatch.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -346,30 +348,7 @@ std::vector<WindowId> EndToEndSession::ShownWindows() const {
 }
 
 std::string EndToEndSession::Title(WindowId window) const {
-    if (fDisplay == nullptr)
-        return {};
-    const Atom name = XInternAtom(fDisplay, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(fDisplay, "UTF8_STRING", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(fDisplay, window, name, 0, 4096, False, utf8, &type, &format, &count,
-                           &after, &data) == Success &&
-        data != nullptr && type == utf8 && format == 8)
-        title.assign(reinterpret_cast<const char*>(data), count);
-    if (data != nullptr)
-        XFree(data);
-    if (title.empty()) {
-        char* plain = nullptr;
-        if (XFetchName(fDisplay, window, &plain) != 0 && plain != nullptr) {
-            title = plain;
-            XFree(plain);
-        }
-    }
-    return title;
+    return x11_test::XWindowWatch::TitleOf(fDisplay, window);
 }
 
 Box EndToEndSession::Frame(WindowId window) const {

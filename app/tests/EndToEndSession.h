@@ -31,6 +31,8 @@ public:
 
     bool StartDisplay(std::string* error);
 
+    // The session's X display, ":N", once started.
+    const std::string& DisplayName() const { return fDisplayName; }
     const std::string& Scratch() const { return fScratch; }
     const std::string& Home() const { return fHome; }
     std::string ConfigHome() const { return fHome + "/.config"; }
