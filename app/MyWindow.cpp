@@ -844,8 +844,8 @@ std::string MyWindow::DropFailureReason(status_t status, const char* notFound) {
     case B_ENTRY_NOT_FOUND:
         return notFound;
     case B_CANCELED:
-        return "the entries are already there, the target lies inside them, or it takes "
-               "none of them";
+        // Short enough that the status line shows it whole.
+        return "already there, or it cannot take them";
     case B_UNSUPPORTED:
         return "nothing that can be done there is permitted";
     case B_NO_INIT:

@@ -447,5 +447,41 @@ TEST_F(EndToEndDrops, TheCopyWindowPausesResumesAndStopsTheCopyOfALargeFile) {
     EXPECT_EQ(fs::file_size(source), uintmax_t(kLargeSize)) << "the original changed";
 }
 
+TEST_F(EndToEndDrops, AFileDroppedOnTheFolderThatHoldsItStaysAndTheStatusLineSaysWhy) {
+    const std::string notes = FixturePath("notes.txt");
+    Node before;
+    ASSERT_TRUE(NodeOf(notes, &before));
+    if (!OpenBrowser())
+        return;
+    ASSERT_EQ(EndToEndLayout(Settled().window).MessagePixels(), 0);
+
+    DropOnEmptySpace({notes});
+    EXPECT_TRUE(WaitFor("a whole message in the status line", [](const EndToEndCapture& window,
+                                                                 const EndToEndLayout& l) {
+        return l.MessagePixels() > 20 && l.MessageBounds().right < window.Width() - 4;
+    }));
+    Keep("the message", Settled());
+    Node after;
+    EXPECT_TRUE(NodeOf(notes, &after));
+    EXPECT_EQ(after, before) << "the file moved";
+    EXPECT_EQ(fWatch->CountMapped(kMoveTitle), 0);
+    EXPECT_EQ(fWatch->CountMapped(kCopyTitle), 0);
+}
+
+TEST_F(EndToEndDrops, PasteWithNothingToPasteSaysWhy) {
+    if (!OpenBrowser())
+        return;
+    const Look look = Settled();
+    ASSERT_EQ(EndToEndLayout(look.window).MessagePixels(), 0);
+    // Edit: Cut, Copy, Paste, Select All, Select Next, Select Previous.
+    PickMenuItem(kEditMenu, 2);
+    EXPECT_TRUE(WaitFor("a message in the status line", [](const auto&, const EndToEndLayout& l) {
+        return l.MessagePixels() > 20;
+    }));
+    const Look after = Settled();
+    Keep("the message", after);
+    EXPECT_EQ(EndToEndLayout(after.window).CountRows(), kFixtureRows);
+}
+
 } // namespace
 } // namespace end_to_end
