@@ -88,6 +88,24 @@ std::future<int32> GoLater(BAlert* alert) {
     return std::async(std::launch::async, [alert] { return alert->Go(); });
 }
 
+// Until the alert that Go() runs on another thread is on screen and takes
+// the keys: input sent before that would find no window, and Go() would
+// wait for ever. False when 20 s pass first. Go() cannot return (and free
+// the alert) before the test's input, so the alert can be looked at.
+bool WaitUntilActive(BAlert* alert) {
+    const bigtime_t end = system_time() + 20000000;
+    while (system_time() < end) {
+        if (alert->LockLooperWithTimeout(100000) == B_OK) {
+            const bool active = !alert->IsHidden() && alert->IsActive();
+            alert->UnlockLooper();
+            if (active)
+                return headless::WaitForIdle() == B_OK;
+        }
+        snooze(5000);
+    }
+    return false;
+}
+
 int32 Within5s(std::future<int32>& result) {
     if (result.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
         ADD_FAILURE() << "Go() did not return";
@@ -143,9 +161,7 @@ TEST(AlertInput, ClickingAButtonAnswersItsIndex) {
         BAlert* alert = ThreeButtonAlert();
         const BPoint where = ButtonCenter(alert, index);
         std::future<int32> result = GoLater(alert);
-        ASSERT_EQ(headless::WaitForIdle(), B_OK);
-        snooze(50000);
-        ASSERT_EQ(headless::WaitForIdle(), B_OK);
+        ASSERT_TRUE(WaitUntilActive(alert));
         headless::Click(where);
         EXPECT_EQ(Within5s(result), index) << "button " << index;
     }
@@ -170,9 +186,7 @@ TEST_P(AlertKeys, KeyPressesItsButton) {
         alert->SetShortcut(row.shortcutIndex, row.shortcut);
     EXPECT_EQ(alert->Shortcut(row.shortcutIndex), row.shortcutIndex >= 0 ? row.shortcut : 0);
     std::future<int32> result = GoLater(alert);
-    ASSERT_EQ(headless::WaitForIdle(), B_OK);
-    snooze(50000);
-    ASSERT_EQ(headless::WaitForIdle(), B_OK);
+    ASSERT_TRUE(WaitUntilActive(alert));
     headless::PressKey(row.key, row.bytes, 0);
     headless::ReleaseKey(row.key, row.bytes, 0);
     EXPECT_EQ(Within5s(result), row.expected) << row.name;
@@ -192,9 +206,7 @@ TEST(AlertInput, AsynchronousGoSendsTheClickedIndex) {
     BAlert* alert = ThreeButtonAlert();
     const BPoint where = ButtonCenter(alert, 1);
     ASSERT_EQ(alert->Go(new BInvoker(new BMessage(kReply), replies.looper)), B_OK);
-    ASSERT_EQ(headless::WaitForIdle(), B_OK);
-    snooze(50000);
-    ASSERT_EQ(headless::WaitForIdle(), B_OK);
+    ASSERT_TRUE(WaitUntilActive(alert));
     headless::Click(where);
     EXPECT_EQ(replies.looper->WaitForWhich(), 1);
 }
