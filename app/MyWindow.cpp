@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "AppLaunch.h"
 #include "CorvanePrefs.h"
 #include "DragAndDrop.h"
 #include "DualPaneView.h"
@@ -151,10 +152,8 @@ void MyWindow::BuildViews() {
 void MyWindow::BuildMenus() {
     BMenu* appMenu = new BMenu("Corvane");
     appMenu->AddItem(new BMenuItem("About CorVane", new BMessage(B_ABOUT_REQUESTED)));
-    appMenu->AddItem(
-        DisabledItem(new BMenuItem("Mail Developer…", new BMessage(K_MAIL_DEVELOPER))));
-    appMenu->AddItem(
-        DisabledItem(new BMenuItem("Open CorVane Home Page…", new BMessage(K_OPEN_HOME_PAGE))));
+    appMenu->AddItem(new BMenuItem("Mail Developer…", new BMessage(K_MAIL_DEVELOPER)));
+    appMenu->AddItem(new BMenuItem("Open CorVane Home Page…", new BMessage(K_OPEN_HOME_PAGE)));
     appMenu->AddSeparatorItem();
     BMenu* recent = new BMenu("Recent Folders");
     AddDisabledSubmenu(appMenu, recent);
@@ -271,10 +270,12 @@ void MyWindow::MessageReceived(BMessage* message) {
         InvokeAddOn(message);
         return;
     case K_MAIL_DEVELOPER:
-        ReportFailure("Mail Developer", B_NOT_SUPPORTED);
+        if (const status_t status = launch_mailer(K_DEVELOPER_ADDRESS, "CorVane"); status != B_OK)
+            ReportFailure("Cannot start the mail program", status);
         return;
     case K_OPEN_HOME_PAGE:
-        ReportFailure("Open home page", B_NOT_SUPPORTED);
+        if (const status_t status = launch_web_browser(K_HOME_PAGE_URL); status != B_OK)
+            ReportFailure("Cannot open the home page", status);
         return;
     case B_ABOUT_REQUESTED:
         AboutRequested();

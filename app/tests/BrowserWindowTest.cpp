@@ -14,8 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
 
+#include "BrowserCommands.h"
 #include "KInfoStandInView.h"
+#include "Launcher.h"
 #include "MyWindow.h"
 
 using namespace browser_test;
@@ -119,8 +124,8 @@ struct ItemRow {
 // Items of parts not built yet stay visible but disabled.
 const ItemRow kItemRows[] = {
     {"About CorVane", true},
-    {"Mail Developer…", false},
-    {"Open CorVane Home Page…", false},
+    {"Mail Developer…", true},
+    {"Open CorVane Home Page…", true},
     {"Recent Folders", false},
     {"New folder", true},
     {"New ftp link", false},
@@ -228,14 +233,66 @@ TEST_F(BrowserWindowTest, ForeignPointersAreNeverFollowed) {
 
 TEST_F(BrowserWindowTest, CommandsOfLaterPartsAnswerAnError) {
     ShownBrowser window(nullptr);
-    for (uint32 what :
-         {uint32(B_ABOUT_REQUESTED), K_MAIL_DEVELOPER, K_OPEN_HOME_PAGE, uint32(B_PASTE)}) {
+    for (uint32 what : {uint32(B_ABOUT_REQUESTED), uint32(B_PASTE)}) {
         window.Locked([&] {
             BMessage message(what);
             window->MessageReceived(&message);
             EXPECT_NE(std::string(window->LastFailure()), "") << what;
         });
     }
+}
+
+// The application menu's two launches, through the menu items as a user
+// picks them: what each starts, and a failed start on the status line.
+TEST_F(BrowserWindowTest, MailAndHomePageStartTheDesktopPrograms) {
+    std::mutex lock;
+    std::vector<std::vector<std::string>> spawned; // guarded by lock
+    status_t answer = B_OK;                        // guarded by lock
+    BPrivate::Launcher::SetSpawnHookForTesting([&](const std::vector<std::string>& argv) {
+        std::lock_guard<std::mutex> guard(lock);
+        spawned.push_back(argv);
+        return answer;
+    });
+    const struct {
+        const char* label;
+        std::vector<std::string> argv;
+        const char* failure;
+    } rows[] = {
+        {"Mail Developer…",
+         {"xdg-email", "--subject", "CorVane", std::string("mailto:") + K_DEVELOPER_ADDRESS},
+         "Cannot start the mail program"},
+        {"Open CorVane Home Page…", {"xdg-open", K_HOME_PAGE_URL}, "Cannot open the home page"},
+    };
+    ShownBrowser window(nullptr);
+    // Starts that go well come first: they leave the status line empty.
+    for (const status_t result : {status_t(B_OK), status_t(B_LAUNCH_FAILED_APP_NOT_FOUND)}) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            answer = result;
+        }
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.label);
+            window.Locked([&] {
+                BMenuItem* item = FindItem(window.Get(), row.label);
+                ASSERT_NE(item, nullptr);
+                item->Invoke();
+            });
+            window.Sync();
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                EXPECT_EQ(spawned, std::vector<std::vector<std::string>>{row.argv});
+                spawned.clear();
+            }
+            window.Locked([&] {
+                const std::string shown = window->LastFailure();
+                if (result == B_OK)
+                    EXPECT_EQ(shown, "");
+                else
+                    EXPECT_EQ(shown.find(row.failure), 0u) << shown;
+            });
+        }
+    }
+    BPrivate::Launcher::SetSpawnHookForTesting(nullptr);
 }
 
 } // namespace
