@@ -31,8 +31,10 @@
 #include "DualPaneView.h"
 #include "EntryListPane.h"
 #include "GroupMenuItem.h"
+#include "InvokeTrackerAddOn.h"
 #include "KEncapsuledEntry.h"
 #include "KInfoStandInView.h"
+#include "KPooler.h"
 #include "KPureEntry.h"
 #include "KVFS_Roster.h"
 #include "MyApplication.h"
@@ -40,6 +42,7 @@
 #include "PaneContainer.h"
 #include "SeparatorView.h"
 #include "ThumbnailListView.h"
+#include "TrackerAddOnMenu.h"
 #include "UniversalListView.h"
 
 namespace {
@@ -183,8 +186,8 @@ void MyWindow::BuildMenus() {
     file->AddSeparatorItem();
     file->AddItem(new BMenuItem("Empty Trash", OpcodeMessage(K_EMPTY_TRASH)));
     file->AddSeparatorItem();
-    fAddOnsMenu = new BMenu("Add-Ons");
-    AddDisabledSubmenu(file, fAddOnsMenu);
+    fAddOnsMenu = new KTrackerAddOnMenu("Add-Ons", new BMessage(K_INVOKE_TRACKER_ADDON));
+    file->AddItem(fAddOnsMenu);
     AddFileMenu(file);
 
     BMenu* edit = new BMenu("Edit");
@@ -762,9 +765,25 @@ void MyWindow::InvokeAddOn(BMessage* message) {
     bool own = false;
     for (int32 i = 0; i < fAddOnsMenu->CountItems() && !own; i++)
         own = fAddOnsMenu->ItemAt(i) == source;
-    if (!own)
+    entry_ref addOn;
+    if (!own || message->FindRef("refs", &addOn) != B_OK)
         return;
-    ReportFailure("Add-ons", B_NOT_SUPPORTED);
+    const std::string what =
+        "Cannot run the add-on \"" + ShownName(addOn.name != NULL ? addOn.name : "?") + "\"";
+    KEntryListPane* pane = CurrentPane();
+    entry_ref folder;
+    BMessage selection(B_REFS_RECEIVED);
+    status_t status = pane != NULL ? pane->GetSelection(&folder, &selection) : B_NO_INIT;
+    if (status == B_OK && main_pooler == NULL)
+        status = B_NO_INIT;
+    if (status == B_OK) {
+        // The pool runs and deletes the feeder; the add-on works in its
+        // thread while this window goes on.
+        status =
+            main_pooler->AddFeeder(new KInvokeTrackerAddOn(NULL, &addOn, &folder, &selection, 10));
+    }
+    if (status != B_OK)
+        ReportFailure(what, status);
 }
 
 void MyWindow::EmptyTrash() {
