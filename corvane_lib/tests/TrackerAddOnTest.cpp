@@ -10,6 +10,7 @@
 #include <MenuItem.h>
 #include <Message.h>
 #include <Path.h>
+#include <image.h>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,19 @@ TEST_F(TrackerAddOnTest, AddOnGetsTheFolderTheSelectionAndTheInvoker) {
     EXPECT_EQ(Record(),
               (std::vector<std::string>{"folder " + home, "ref " + home + "/one",
                                         "ref " + home + "/two words.txt", "reserved " + reserved}));
+}
+
+// Threads an add-on started may still run its code after process_refs
+// returns: the image is never unmapped.
+TEST_F(TrackerAddOnTest, TheAddOnStaysLoadedAfterItReturns) {
+    const std::string path = Install("Resident");
+    ASSERT_EQ(RunDirectly(path), B_OK);
+    bool loaded = false;
+    int32 cookie = 0;
+    image_info info;
+    while (!loaded && get_next_image_info(0, &cookie, &info) == B_OK)
+        loaded = fs::path(info.name) == fs::path(path);
+    EXPECT_TRUE(loaded);
 }
 
 TEST_F(TrackerAddOnTest, WhatCannotRunCallsNothing) {
