@@ -1,6 +1,7 @@
 // A file-manager add-on installed in the user's add-ons folder, run on the
 // selection with its Add-Ons menu key (Command-Option, that is Ctrl+Super):
-// the probe add-on writes what it got to a file in the home folder.
+// the probe add-on writes what it got to a file in the home folder. An add-on
+// still at work does not keep the program from quitting.
 #include "EndToEnd.h"
 
 #include <filesystem>
@@ -34,6 +35,18 @@ TEST_F(EndToEndAddOns, AnInstalledAddOnRunsOnTheSelectionFromItsMenuKey) {
     ASSERT_EQ(lines.size(), 3u) << FileContents(record);
     EXPECT_EQ(lines[0], "folder " + Session().Fixture());
     EXPECT_EQ(lines[1], "ref " + FixturePath("notes.txt"));
+}
+
+TEST_F(EndToEndAddOns, QuittingWhileAnAddOnRunsEndsTheProgram) {
+    const std::string folder = Session().DataHome() + "/corvane/add-ons/Tracker";
+    fs::create_directories(folder);
+    fs::copy_file(CORVANE_BLOCKING_ADDON, folder + "/Busy-b", fs::copy_options::overwrite_existing);
+    if (!OpenBrowser())
+        return;
+    Key("ctrl+super+b");
+    ASSERT_TRUE(WaitUntil("the add-on to start",
+                          [&] { return fs::exists(Session().Home() + "/add-on-running"); }));
+    QuitBrowser();
 }
 
 } // namespace
