@@ -25,13 +25,16 @@
 #include <string>
 #include <vector>
 
+#include "AppLaunch.h"
 #include "CorvanePrefs.h"
 #include "DragAndDrop.h"
 #include "DualPaneView.h"
 #include "EntryListPane.h"
 #include "GroupMenuItem.h"
+#include "InvokeTrackerAddOn.h"
 #include "KEncapsuledEntry.h"
 #include "KInfoStandInView.h"
+#include "KPooler.h"
 #include "KPureEntry.h"
 #include "KVFS_Roster.h"
 #include "MyApplication.h"
@@ -39,6 +42,7 @@
 #include "PaneContainer.h"
 #include "SeparatorView.h"
 #include "ThumbnailListView.h"
+#include "TrackerAddOnMenu.h"
 #include "UniversalListView.h"
 
 namespace {
@@ -151,10 +155,8 @@ void MyWindow::BuildViews() {
 void MyWindow::BuildMenus() {
     BMenu* appMenu = new BMenu("Corvane");
     appMenu->AddItem(new BMenuItem("About CorVane", new BMessage(B_ABOUT_REQUESTED)));
-    appMenu->AddItem(
-        DisabledItem(new BMenuItem("Mail Developer…", new BMessage(K_MAIL_DEVELOPER))));
-    appMenu->AddItem(
-        DisabledItem(new BMenuItem("Open CorVane Home Page…", new BMessage(K_OPEN_HOME_PAGE))));
+    appMenu->AddItem(new BMenuItem("Mail Developer…", new BMessage(K_MAIL_DEVELOPER)));
+    appMenu->AddItem(new BMenuItem("Open CorVane Home Page…", new BMessage(K_OPEN_HOME_PAGE)));
     appMenu->AddSeparatorItem();
     BMenu* recent = new BMenu("Recent Folders");
     AddDisabledSubmenu(appMenu, recent);
@@ -184,8 +186,8 @@ void MyWindow::BuildMenus() {
     file->AddSeparatorItem();
     file->AddItem(new BMenuItem("Empty Trash", OpcodeMessage(K_EMPTY_TRASH)));
     file->AddSeparatorItem();
-    fAddOnsMenu = new BMenu("Add-Ons");
-    AddDisabledSubmenu(file, fAddOnsMenu);
+    fAddOnsMenu = new KTrackerAddOnMenu("Add-Ons", new BMessage(K_INVOKE_TRACKER_ADDON));
+    file->AddItem(fAddOnsMenu);
     AddFileMenu(file);
 
     BMenu* edit = new BMenu("Edit");
@@ -271,10 +273,12 @@ void MyWindow::MessageReceived(BMessage* message) {
         InvokeAddOn(message);
         return;
     case K_MAIL_DEVELOPER:
-        ReportFailure("Mail Developer", B_NOT_SUPPORTED);
+        if (const status_t status = launch_mailer(K_DEVELOPER_ADDRESS, "CorVane"); status != B_OK)
+            ReportFailure("Cannot start the mail program", status);
         return;
     case K_OPEN_HOME_PAGE:
-        ReportFailure("Open home page", B_NOT_SUPPORTED);
+        if (const status_t status = launch_web_browser(K_HOME_PAGE_URL); status != B_OK)
+            ReportFailure("Cannot open the home page", status);
         return;
     case B_ABOUT_REQUESTED:
         AboutRequested();
@@ -761,9 +765,25 @@ void MyWindow::InvokeAddOn(BMessage* message) {
     bool own = false;
     for (int32 i = 0; i < fAddOnsMenu->CountItems() && !own; i++)
         own = fAddOnsMenu->ItemAt(i) == source;
-    if (!own)
+    entry_ref addOn;
+    if (!own || message->FindRef("refs", &addOn) != B_OK)
         return;
-    ReportFailure("Add-ons", B_NOT_SUPPORTED);
+    const std::string what =
+        "Cannot run the add-on \"" + ShownName(addOn.name != NULL ? addOn.name : "?") + "\"";
+    KEntryListPane* pane = CurrentPane();
+    entry_ref folder;
+    BMessage selection(B_REFS_RECEIVED);
+    status_t status = pane != NULL ? pane->GetSelection(&folder, &selection) : B_NO_INIT;
+    if (status == B_OK && main_pooler == NULL)
+        status = B_NO_INIT;
+    if (status == B_OK) {
+        // The pool runs and deletes the feeder; the add-on works in its
+        // thread while this window goes on.
+        status =
+            main_pooler->AddFeeder(new KInvokeTrackerAddOn(NULL, &addOn, &folder, &selection, 10));
+    }
+    if (status != B_OK)
+        ReportFailure(what, status);
 }
 
 void MyWindow::EmptyTrash() {

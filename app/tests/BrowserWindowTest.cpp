@@ -5,17 +5,29 @@
 
 #include <Directory.h>
 #include <Entry.h>
+#include <FindDirectory.h>
+#include <InterfaceDefs.h>
 #include <Menu.h>
 #include <MenuBar.h>
 #include <MenuItem.h>
 #include <Message.h>
+#include <Path.h>
 #include <Screen.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
 
+#include "BrowserCommands.h"
+#include "EntryListPane.h"
 #include "KInfoStandInView.h"
+#include "KPooler.h"
+#include "Launcher.h"
 #include "MyWindow.h"
 
 using namespace browser_test;
@@ -119,8 +131,8 @@ struct ItemRow {
 // Items of parts not built yet stay visible but disabled.
 const ItemRow kItemRows[] = {
     {"About CorVane", true},
-    {"Mail Developer…", false},
-    {"Open CorVane Home Page…", false},
+    {"Mail Developer…", true},
+    {"Open CorVane Home Page…", true},
     {"Recent Folders", false},
     {"New folder", true},
     {"New ftp link", false},
@@ -130,7 +142,7 @@ const ItemRow kItemRows[] = {
     {"Open in new window…", true},
     {"Get info", false},
     {"Move to trash", true},
-    {"Add-Ons", false},
+    {"Add-Ons", true},
     {"Cut", false},
     {"Copy", false},
     {"Paste", true},
@@ -223,19 +235,121 @@ TEST_F(BrowserWindowTest, ForeignPointersAreNeverFollowed) {
     window.Sync();
     EXPECT_FALSE(stray.IsMarked());
     window.Locked(
-        [&] { EXPECT_EQ(std::string(window->LastFailure()).find("Add-ons"), std::string::npos); });
+        [&] { EXPECT_EQ(std::string(window->LastFailure()).find("add-on"), std::string::npos); });
 }
 
 TEST_F(BrowserWindowTest, CommandsOfLaterPartsAnswerAnError) {
     ShownBrowser window(nullptr);
-    for (uint32 what :
-         {uint32(B_ABOUT_REQUESTED), K_MAIL_DEVELOPER, K_OPEN_HOME_PAGE, uint32(B_PASTE)}) {
+    for (uint32 what : {uint32(B_ABOUT_REQUESTED), uint32(B_PASTE)}) {
         window.Locked([&] {
             BMessage message(what);
             window->MessageReceived(&message);
             EXPECT_NE(std::string(window->LastFailure()), "") << what;
         });
     }
+}
+
+// The application menu's two launches, through the menu items as a user
+// picks them: what each starts, and a failed start on the status line.
+TEST_F(BrowserWindowTest, MailAndHomePageStartTheDesktopPrograms) {
+    std::mutex lock;
+    std::vector<std::vector<std::string>> spawned; // guarded by lock
+    status_t answer = B_OK;                        // guarded by lock
+    BPrivate::Launcher::SetSpawnHookForTesting([&](const std::vector<std::string>& argv) {
+        std::lock_guard<std::mutex> guard(lock);
+        spawned.push_back(argv);
+        return answer;
+    });
+    const struct {
+        const char* label;
+        std::vector<std::string> argv;
+        const char* failure;
+    } rows[] = {
+        {"Mail Developer…",
+         {"xdg-email", "--subject", "CorVane", std::string("mailto:") + K_DEVELOPER_ADDRESS},
+         "Cannot start the mail program"},
+        {"Open CorVane Home Page…", {"xdg-open", K_HOME_PAGE_URL}, "Cannot open the home page"},
+    };
+    ShownBrowser window(nullptr);
+    // Starts that go well come first: they leave the status line empty.
+    for (const status_t result : {status_t(B_OK), status_t(B_LAUNCH_FAILED_APP_NOT_FOUND)}) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            answer = result;
+        }
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.label);
+            window.Locked([&] {
+                BMenuItem* item = FindItem(window.Get(), row.label);
+                ASSERT_NE(item, nullptr);
+                item->Invoke();
+            });
+            window.Sync();
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                EXPECT_EQ(spawned, std::vector<std::vector<std::string>>{row.argv});
+                spawned.clear();
+            }
+            window.Locked([&] {
+                const std::string shown = window->LastFailure();
+                if (result == B_OK)
+                    EXPECT_EQ(shown, "");
+                else
+                    EXPECT_EQ(shown.find(row.failure), 0u) << shown;
+            });
+        }
+    }
+    BPrivate::Launcher::SetSpawnHookForTesting(nullptr);
+}
+
+// An add-on installed in the user's add-ons folder runs from the Add-Ons
+// menu on the pane's folder and selection.
+TEST_F(BrowserWindowTest, AddOnRunsFromTheAddOnsMenu) {
+    BPath addOns;
+    ASSERT_EQ(find_directory(B_USER_ADDONS_DIRECTORY, &addOns), B_OK);
+    const std::string tracker = std::string(addOns.Path()) + "/Tracker";
+    std::filesystem::create_directories(tracker);
+    std::filesystem::copy_file(CORVANE_PROBE_ADDON, tracker + "/Probe-P",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string record = fFolder.PathOf("record");
+    setenv("CORVANE_PROBE_RECORD", record.c_str(), 1);
+    fFolder.Make("one.txt");
+    fFolder.Make("two.txt");
+
+    KPooler pool;
+    main_pooler = &pool;
+    {
+        ShownBrowser window(fFolder.Path().c_str());
+        ASSERT_TRUE(window.WaitRows({"one.txt", "two.txt"}));
+        window.Locked([&] {
+            BMessage selection;
+            for (const char* name : {"one.txt", "two.txt"}) {
+                entry_ref ref = fFolder.Ref(name);
+                selection.AddRef("refs", &ref);
+            }
+            window->CurrentPane()->SetSelection(&selection);
+            BMenuItem* item = FindItem(window.Get(), "Probe");
+            ASSERT_NE(item, nullptr);
+            uint32 modifiers = 0;
+            EXPECT_EQ(item->Shortcut(&modifiers), 'P');
+            EXPECT_EQ(modifiers, uint32(B_COMMAND_KEY | B_OPTION_KEY));
+            item->Invoke();
+        });
+        window.Sync();
+        // Stopping the pool waits for the add-on's end.
+        EXPECT_EQ(pool.StopAll(nullptr, kTimeout), 0);
+        window.Locked([&] { EXPECT_STREQ(window->LastFailure(), ""); });
+    }
+    main_pooler = nullptr;
+    std::filesystem::remove_all(tracker);
+    std::ifstream in(record);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "folder " + fFolder.Path());
+    EXPECT_EQ(lines[1], "ref " + fFolder.PathOf("one.txt"));
+    EXPECT_EQ(lines[2], "ref " + fFolder.PathOf("two.txt"));
 }
 
 } // namespace

@@ -48,6 +48,10 @@ constexpr int32 K_BEGIN_SLIDE_SHOW = 'kBSS';
 // Signatures the window routes by.
 inline constexpr const char K_CORVANE_SIGNATURE[] = "application/x-vnd.QZPV-Corvane-beta";
 inline constexpr const char K_TRACKER_SIGNATURE[] = "application/x-vnd.Be-TRAK";
+
+// Where "Mail Developer…" writes and "Open CorVane Home Page…" goes.
+inline constexpr const char K_DEVELOPER_ADDRESS[] = "developer@corvane.org";
+inline constexpr const char K_HOME_PAGE_URL[] = "https://corvane.org/";
 inline constexpr const char K_INFO_ADDON_SIGNATURE[] = "application/x-vnd.QZPV-Scrutel-Addon";
 inline constexpr const char K_DIRECTORY_MIME_TYPE[] = "application/x-vnd.Be-directory";
 inline constexpr const char K_FTP_MIME_TYPE[] = "application/x-vnd.Be-Ftp";
