@@ -121,7 +121,7 @@ const ItemRow kItemRows[] = {
     {"About CorVane", true},
     {"Mail Developer…", false},
     {"Open CorVane Home Page…", false},
-    {"Recent Folders", false},
+    {"Recent Folders", true},
     {"New folder", true},
     {"New ftp link", false},
     {"Open new window", true},
