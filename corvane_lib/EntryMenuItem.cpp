@@ -30,35 +30,35 @@ KEntryMenuItem::KEntryMenuItem(KPureEntry* entry, BMessage* message, char shortc
                                uint32 modifiers)
     : KIconMenuItem(NULL, "", message, shortcut, modifiers), fRef(ref_of(entry)) {
     SetLabel(name_of(fRef));
+    // A virtual entry's ref may not lead back to it later.
     if (entry != NULL)
         fIconCache.CacheTrackerIcon(entry, B_MINI_ICON, false);
+    fIconRead = true;
 }
 
 KEntryMenuItem::KEntryMenuItem(BEntry* entry, BMessage* message, char shortcut, uint32 modifiers)
     : KIconMenuItem(NULL, "", message, shortcut, modifiers), fRef(ref_of(entry)) {
     SetLabel(name_of(fRef));
-    TakeIcon();
 }
 
 KEntryMenuItem::KEntryMenuItem(const char* label, BEntry* entry, BMessage* message, char shortcut,
                                uint32 modifiers)
-    : KIconMenuItem(NULL, label, message, shortcut, modifiers), fRef(ref_of(entry)) {
-    TakeIcon();
-}
+    : KIconMenuItem(NULL, label, message, shortcut, modifiers), fRef(ref_of(entry)) {}
 
 KEntryMenuItem::KEntryMenuItem(BEntry* entry, BMenu* submenu, BMessage* message)
     : KIconMenuItem(NULL, submenu, message), fRef(ref_of(entry)) {
     SetLabel(name_of(fRef));
-    TakeIcon();
 }
 
 KEntryMenuItem::KEntryMenuItem(const char* label, BEntry* entry, BMenu* submenu, BMessage* message)
     : KIconMenuItem(NULL, submenu, message), fRef(ref_of(entry)) {
     SetLabel(label);
-    TakeIcon();
 }
 
-void KEntryMenuItem::TakeIcon() {
+void KEntryMenuItem::FillIcon() {
+    if (fIconRead)
+        return;
+    fIconRead = true;
     if (fRef.name != NULL)
         fIconCache.CacheTrackerIcon(&fRef, B_MINI_ICON, false);
 }

@@ -24,6 +24,7 @@ KIconMenuItem::KIconMenuItem(BBitmap* icon, const char* label, BMessage* message
 }
 
 BBitmap* KIconMenuItem::Icon() {
+    FillIcon();
     return fIconCache.Icon(B_MINI_ICON);
 }
 
@@ -39,6 +40,7 @@ void KIconMenuItem::DrawContent() {
     BMenu* menu = Menu();
     if (menu == NULL)
         return;
+    FillIcon();
     const BPoint pen = menu->PenLocation();
     menu->SetDrawingMode(B_OP_OVER);
     fIconCache.DrawIcon(menu, ContentLocation(), false, false);

@@ -31,8 +31,12 @@ public:
     const entry_ref* Ref() const { return &fRef; }
     status_t GetRef(entry_ref* ref) const;
 
-private:
-    void TakeIcon();
+protected:
+    // The entry's icon is read when the item is first drawn: a menu of a
+    // large folder lists its names without reading every file's type.
+    void FillIcon() override;
 
+private:
     entry_ref fRef;
+    bool fIconRead = false;
 };

@@ -27,6 +27,9 @@ public:
 protected:
     void GetContentSize(float* width, float* height) override;
     void DrawContent() override;
+    // Called before the icon is first handed out or drawn, so a subclass can
+    // fill the holder only when the item is seen.
+    virtual void FillIcon() {}
 
     KIconCache fIconCache;
 };
