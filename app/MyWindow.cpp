@@ -6,6 +6,7 @@
 #include <Clipboard.h>
 #include <Directory.h>
 #include <Entry.h>
+#include <FindDirectory.h>
 #include <InterfaceDefs.h>
 #include <Menu.h>
 #include <MenuBar.h>
@@ -25,8 +26,10 @@
 #include <string>
 #include <vector>
 
+#include "AncestorMenu.h"
 #include "AppLaunch.h"
 #include "CorvanePrefs.h"
+#include "DirectoryMenu.h"
 #include "DragAndDrop.h"
 #include "DualPaneView.h"
 #include "EntryListPane.h"
@@ -40,10 +43,12 @@
 #include "MyApplication.h"
 #include "PackInfo.h"
 #include "PaneContainer.h"
+#include "RecentFoldersMenu.h"
 #include "SeparatorView.h"
 #include "ThumbnailListView.h"
 #include "TrackerAddOnMenu.h"
 #include "UniversalListView.h"
+#include "VolumeRosterMenu.h"
 
 namespace {
 
@@ -153,13 +158,18 @@ void MyWindow::BuildViews() {
 }
 
 void MyWindow::BuildMenus() {
-    BMenu* appMenu = new BMenu("Corvane");
+    // The desktop's application entries follow the fixed items.
+    BPath apps;
+    BEntry appsFolder;
+    if (find_directory(B_APPS_DIRECTORY, &apps) == B_OK)
+        appsFolder.SetTo(apps.Path());
+    BMenu* appMenu = new KDirectoryMenu("Corvane", &appsFolder, new BMessage(K_OPEN),
+                                        K_DIRECTORY_MENU_TRAVERSE, B_ITEMS_IN_COLUMN);
     appMenu->AddItem(new BMenuItem("About CorVane", new BMessage(B_ABOUT_REQUESTED)));
     appMenu->AddItem(new BMenuItem("Mail Developer…", new BMessage(K_MAIL_DEVELOPER)));
     appMenu->AddItem(new BMenuItem("Open CorVane Home Page…", new BMessage(K_OPEN_HOME_PAGE)));
     appMenu->AddSeparatorItem();
-    BMenu* recent = new BMenu("Recent Folders");
-    AddDisabledSubmenu(appMenu, recent);
+    appMenu->AddItem(new KRecentFoldersMenu("Recent Folders", new BMessage(K_OPEN), 1));
     appMenu->AddSeparatorItem();
     AddApplicationMenu(appMenu);
 
@@ -202,12 +212,11 @@ void MyWindow::BuildMenus() {
                                 B_LEFT_ARROW));
     AddMenu(edit);
 
-    fParentsMenu = new BMenu("Parents");
-    fParentsMenu->SetEnabled(false);
+    BMessage* parentsTemplate = new BMessage(K_OPEN);
+    parentsTemplate->AddBool("force", true);
+    fParentsMenu = new KAncestorMenu("Parents", parentsTemplate);
     AddMenu(fParentsMenu);
-    BMenu* volumes = new BMenu("Volumes");
-    volumes->SetEnabled(false);
-    AddMenu(volumes);
+    AddMenu(new KVolumeRosterMenu("Volumes", new BMessage(K_OPEN), 1));
 
     BMenu* view = fViewMenu = new BMenu("View");
     const char* const paneLabels[] = {"All in one", "Splitted", "Multi"};
@@ -377,6 +386,8 @@ status_t MyWindow::SetDirectory(KPureEntry* entry, bool force) {
                 be_roster->AddToRecentFolders(&ref, K_CORVANE_SIGNATURE);
             EntrySelected(&ref);
         }
+        if (fParentsMenu != NULL)
+            fParentsMenu->SetEntry(entry);
         ClearFailure();
     } else if (status != K_DIRECTORY_UNCHANGED) {
         ReportFailure(ShownName(entry->Path()), status);

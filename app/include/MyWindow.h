@@ -25,6 +25,7 @@ class BEntry;
 class BMenu;
 class BMessage;
 class BView;
+class KAncestorMenu;
 class KDualPaneView;
 class KEntryListPane;
 class KInfoStandInView;
@@ -132,14 +133,14 @@ private:
 
     entry_ref fCurrentFolder;
     entry_ref fSelectedEntry;
-    KInfoStandInView* fInfo; // view tree; stands in for the info pane
-    KPaneContainer* fPanes;  // view tree
-    BMenu* fPaneMenu;        // menu bar, or NULL
-    KDualPaneView* fSplit;   // view tree
-    BMenu* fParentsMenu;     // menu bar
-    BMenu* fViewMenu;        // menu bar
-    BMenu* fAddOnsMenu;      // menu bar (through the File menu)
-    entry_ref fLastCreated;  // the last entry "New folder" made here
+    KInfoStandInView* fInfo;     // view tree; stands in for the info pane
+    KPaneContainer* fPanes;      // view tree
+    BMenu* fPaneMenu;            // menu bar, or NULL
+    KDualPaneView* fSplit;       // view tree
+    KAncestorMenu* fParentsMenu; // menu bar
+    BMenu* fViewMenu;            // menu bar
+    BMenu* fAddOnsMenu;          // menu bar (through the File menu)
+    entry_ref fLastCreated;      // the last entry "New folder" made here
     std::string fLastFailure;
     bool fRoutingEdit; // an Edit command is with the focus view
     bool fQuitSeen;    // Quit ran once: the window is no longer counted

@@ -1,11 +1,15 @@
 // The browser window on the SDL2 backend (run under xvfb-run): a window on
-// a real folder shows its rows in the composed screen capture, and a file
+// a real folder shows its rows in the composed screen capture, the Parents
+// menu chosen with the real pointer shows the parent folder, and a file
 // that another X program drops on it through XDND arrives.
 #include "BrowserWindowFixture.h"
 
 #include <Bitmap.h>
 #include <Entry.h>
 #include <ListItem.h>
+#include <Menu.h>
+#include <MenuBar.h>
+#include <MenuItem.h>
 #include <MessageFilter.h>
 #include <Path.h>
 #include <Screen.h>
@@ -27,6 +31,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "../../platform/interface/tests/SdlInputSupport.h"
 #include "ActionWindows.h"
 #include "MyWindow.h"
 #include "OutlineEntryListView.h"
@@ -212,4 +217,62 @@ TEST_F(BrowserSdlSmoke, AFileDroppedFromAnotherProgramIsCopiedIn) {
     EXPECT_TRUE(window.WaitFor([&] { return watch.CountMapped("File Copy...") > 0; }));
     std::ifstream copy(folder.PathOf("dropped.txt"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), bytes);
+}
+
+namespace {
+
+// A click of the real pointer at a point of the screen.
+bool ClickAt(BPoint where) {
+    return sdl_input::Xdotool(
+        {"mousemove", std::to_string(int(where.x)), std::to_string(int(where.y)), "click", "1"});
+}
+
+} // namespace
+
+TEST_F(BrowserSdlSmoke, ParentsShowsTheParentFolder) {
+    FixtureFolder folder;
+    folder.Make("inside.txt", 4);
+    folder.Make("sub/");
+    folder.Make("sub/leaf.txt", 4);
+    MyWindow::ResetCascade();
+    ShownBrowser window(folder.PathOf("sub").c_str());
+    ASSERT_TRUE(window.WaitRows({"leaf.txt"}));
+    ASSERT_EQ(BPrivate::headless::WaitForIdle(kTimeout), B_OK);
+
+    BPoint title;
+    BMenu* parents = nullptr;
+    window.Locked([&] {
+        BMenuBar* bar = window->MainMenuBar();
+        BMenuItem* item = bar->FindItem("Parents");
+        ASSERT_NE(item, nullptr);
+        parents = item->Submenu();
+        const BRect frame = item->Frame();
+        title = bar->ConvertToScreen(
+            BPoint(frame.left + frame.Width() / 2, frame.top + frame.Height() / 2));
+    });
+    ASSERT_NE(parents, nullptr);
+    ASSERT_TRUE(ClickAt(title));
+    // The menu opens in a window of its own; its first item is the parent.
+    BPoint first;
+    ASSERT_TRUE(sdl_input::WaitUntil([&] {
+        BWindow* shown = parents->Window();
+        if (shown == nullptr || !shown->Lock())
+            return false;
+        bool ready = false;
+        if (parents->Window() == shown && parents->CountItems() > 0) {
+            const BRect frame = parents->ItemAt(0)->Frame();
+            first = parents->ConvertToScreen(
+                BPoint(frame.left + frame.Width() / 2, frame.top + frame.Height() / 2));
+            ready = true;
+        }
+        shown->Unlock();
+        return ready;
+    }));
+    ASSERT_EQ(BPrivate::headless::WaitForIdle(kTimeout), B_OK);
+    ASSERT_TRUE(ClickAt(first));
+    EXPECT_TRUE(window.WaitFor([&] { return std::string(window->Title()) == folder.Path(); }));
+    EXPECT_TRUE(window.WaitRows({"inside.txt", "sub"}));
+    // The menu is gone before the next test drives the pointer.
+    EXPECT_TRUE(sdl_input::WaitUntil([&] { return parents->Window() == nullptr; }));
+    ASSERT_EQ(BPrivate::headless::WaitForIdle(kTimeout), B_OK);
 }

@@ -133,7 +133,7 @@ const ItemRow kItemRows[] = {
     {"About CorVane", true},
     {"Mail Developer…", true},
     {"Open CorVane Home Page…", true},
-    {"Recent Folders", false},
+    {"Recent Folders", true},
     {"New folder", true},
     {"New ftp link", false},
     {"Open new window", true},
