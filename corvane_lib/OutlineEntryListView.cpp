@@ -1,5 +1,6 @@
 #include "OutlineEntryListView.h"
 
+#include <Clipboard.h>
 #include <InterfaceDefs.h>
 #include <List.h>
 #include <Looper.h>
@@ -10,6 +11,7 @@
 #include <NodeMonitor.h>
 #include <OS.h>
 #include <String.h>
+#include <TypeConstants.h>
 #include <Window.h>
 
 #include <KBatchLedger.h>
@@ -1431,9 +1433,46 @@ void KOutlineEntryListView::MessageReceived(BMessage* message) {
             TellDropFailed(message, status);
         return;
     }
+    case B_CUT:
+        CopySelection(K_DROP_MOVE | K_DROP_COPY);
+        return;
+    case B_COPY:
+        CopySelection(K_DROP_COPY);
+        return;
+    case B_PASTE:
+        // Pasting is the window's: it knows where the paste goes.
+        return;
     default:
         KOutlineColumnListView::MessageReceived(message);
     }
+}
+
+void KOutlineEntryListView::CopySelection(int32 actions) {
+    BMessage data;
+    data.AddInt32("actions", actions);
+    bool any = false;
+    for (int32 i = 0;; ++i) {
+        const int32 index = CurrentSelection(i);
+        if (index < 0)
+            break;
+        KDirectoryEntryItem* row = as_row(ItemAt(index));
+        KPureEntry* entry = row != nullptr ? row->Entry() : nullptr;
+        entry_ref ref;
+        const char* path = entry != nullptr ? entry->Path() : nullptr;
+        if (path == nullptr || entry->GetRef(&ref) != B_OK)
+            continue;
+        data.AddData("text/plain", B_MIME_TYPE, path, static_cast<ssize_t>(std::strlen(path) + 1));
+        data.AddRef("refs", &ref);
+        any = true;
+    }
+    // With nothing to write, what the clipboard holds is kept.
+    if (!any || be_clipboard == nullptr || !be_clipboard->Lock())
+        return;
+    be_clipboard->Clear();
+    if (BMessage* clip = be_clipboard->Data(); clip != nullptr)
+        *clip = data;
+    be_clipboard->Commit();
+    be_clipboard->Unlock();
 }
 
 KPureEntry* KOutlineEntryListView::DropTarget(BMessage* message) {

@@ -230,6 +230,9 @@ private:
     // The entry a drop lands on (held by its row or by the list), or NULL.
     KPureEntry* DropTarget(BMessage* message);
     void TellDropFailed(BMessage* message, status_t error);
+    // Writes the selected entries to the clipboard, to be pasted with actions
+    // (a cut moves them then, a copy copies them).
+    void CopySelection(int32 actions);
     // True while rows of the shown folder are still to come.
     bool TopListingRunning() const;
     // Selects row when it was asked for before it was listed.

@@ -1,8 +1,9 @@
 // The outline entry list in a real headless window over real folders: the
 // background listing and its merge, stale listings, expansion, folders-only
 // mode, live changes on disk, selection commands, selections asked for
-// before their rows arrive, and the info count.
+// before their rows arrive, the info count, and cut and copy.
 #include <Bitmap.h>
+#include <Clipboard.h>
 #include <Entry.h>
 #include <KActualEntry.h>
 #include <KMainTeam.h>
@@ -14,9 +15,13 @@
 #include <Screen.h>
 #include <ScrollBar.h>
 #include <ScrollView.h>
+#include <TypeConstants.h>
 #include <Window.h>
 #include <private/interface/HeadlessDisplay.h>
 #include <private/storage/NodeMonitorTesting.h>
+
+// The desktop's clipboard text is the display server's.
+#include <../private/DisplayServer.h>
 
 #include <BrowserCommands.h>
 
@@ -25,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -1331,4 +1337,85 @@ TEST_F(OutlineListTest, ShadedMarginCoversANestedRowsIndentation) {
         EXPECT_TRUE(p[2] == shade.red && p[1] == shade.green && p[0] == shade.blue)
             << "x " << x - strip.left << ": " << int(p[2]) << "," << int(p[1]) << "," << int(p[0]);
     }
+}
+
+namespace {
+
+struct ClipboardContent {
+    int32 actions = -1;
+    std::vector<std::string> texts; // as stored, terminating zero included
+    std::vector<entry_ref> refs;
+};
+
+ClipboardContent ReadClipboard() {
+    ClipboardContent content;
+    if (!be_clipboard->Lock())
+        return content;
+    const BMessage* data = be_clipboard->Data();
+    data->FindInt32("actions", &content.actions);
+    const void* bytes = nullptr;
+    ssize_t size = 0;
+    for (int32 i = 0; data->FindData("text/plain", B_MIME_TYPE, i, &bytes, &size) == B_OK; ++i)
+        content.texts.emplace_back(static_cast<const char*>(bytes), static_cast<size_t>(size));
+    entry_ref ref;
+    for (int32 i = 0; data->FindRef("refs", i, &ref) == B_OK; ++i)
+        content.refs.push_back(ref);
+    be_clipboard->Unlock();
+    return content;
+}
+
+void FillClipboard(const char* text) {
+    ASSERT_TRUE(be_clipboard->Lock());
+    be_clipboard->Clear();
+    be_clipboard->Data()->AddData("text/plain", B_MIME_TYPE, text, std::strlen(text));
+    be_clipboard->Commit();
+    be_clipboard->Unlock();
+}
+
+} // namespace
+
+TEST_F(OutlineListTest, CutAndCopyWriteTheSelectionToTheClipboard) {
+    if (be_clipboard == nullptr)
+        be_clipboard = new BClipboard("system");
+    Scratch folder("clip");
+    folder.Make({"a.txt", "b.txt", "c.txt"});
+    ListWindow window(K_LIST_MULTIPLE_SELECTION);
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    const struct {
+        uint32 what;
+        int32 actions;
+    } kCases[] = {{B_CUT, 3}, {B_COPY, 2}};
+    for (const auto& row : kCases) {
+        FillClipboard("earlier");
+        window.Locked([&] {
+            KOutlineEntryListView* list = window.List();
+            list->Select(window.IndexOfName("c.txt"));
+            list->Select(window.IndexOfName("a.txt"), true);
+            BMessage message(row.what);
+            list->MessageReceived(&message);
+        });
+        const ClipboardContent content = ReadClipboard();
+        EXPECT_EQ(content.actions, row.actions) << row.what;
+        const std::string a = folder.Sub("a.txt");
+        const std::string c = folder.Sub("c.txt");
+        // In selection order, which is the list's order.
+        EXPECT_EQ(content.texts, (std::vector<std::string>{a + '\0', c + '\0'})) << row.what;
+        EXPECT_EQ(content.refs, (std::vector<entry_ref>{folder.Ref("a.txt"), folder.Ref("c.txt")}))
+            << row.what;
+        // The desktop gets every path, one a line, no zero byte.
+        std::string desktop;
+        ASSERT_EQ(BPrivate::DisplayServer::Default().GetClipboardText(&desktop), B_OK);
+        EXPECT_EQ(desktop, a + "\n" + c) << row.what;
+        // The rows stay: a cut moves only when pasted.
+        EXPECT_EQ(window.Rows(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    }
+
+    // Nothing selected: what the clipboard held is kept.
+    FillClipboard("kept");
+    window.Locked([&] {
+        window.List()->DeselectAll();
+        BMessage message(B_COPY);
+        window.List()->MessageReceived(&message);
+    });
+    EXPECT_EQ(ReadClipboard().texts, std::vector<std::string>{"kept"});
 }
