@@ -1427,6 +1427,8 @@ void KOutlineEntryListView::MessageReceived(BMessage* message) {
         return;
     }
     case B_SIMPLE_DATA: {
+        // The drop ends the drag: the row it passed over is no longer picked.
+        EndDropHighlight();
         const status_t status = ReceivedSimpleData(message);
         // -1: the user cancelled in the pop-up; nothing to tell.
         if (status != B_OK && status != -1)
@@ -1607,7 +1609,16 @@ void KOutlineEntryListView::MouseDown(BPoint where) {
 }
 
 void KOutlineEntryListView::MouseUp(BPoint where) {
+    EndDropHighlight();
     KOutlineColumnListView::MouseUp(where);
+}
+
+void KOutlineEntryListView::EndDropHighlight() {
+    // Deselected while the highlight is still set, so that no selection
+    // notice goes out for a row the drag only passed over.
+    if (fDropHighlight >= 0)
+        Deselect(fDropHighlight);
+    fDropHighlight = -1;
 }
 
 void KOutlineEntryListView::KeyDown(const char* bytes, int32 numBytes) {
@@ -1624,7 +1635,37 @@ void KOutlineEntryListView::SelectionChanged() {
 }
 
 void KOutlineEntryListView::MouseMoved(BPoint where, uint32 transit, const BMessage* drag) {
-    KOutlineColumnListView::MouseMoved(where, transit, drag);
+    if (drag == nullptr) {
+        KOutlineColumnListView::MouseMoved(where, transit, drag);
+        return;
+    }
+    switch (transit) {
+    case B_ENTERED_VIEW:
+        fDropHighlight = -1;
+        return;
+    case B_EXITED_VIEW:
+        // A drag that ends elsewhere brings no mouse-up here: the highlight
+        // ends now, or it would keep blocking invocations.
+        EndDropHighlight();
+        return;
+    case B_INSIDE_VIEW:
+        break;
+    default:
+        return;
+    }
+    const int32 index = BListView::IndexOf(where);
+    if (index == fDropHighlight)
+        return;
+    if (fDropHighlight >= 0)
+        Deselect(fDropHighlight);
+    KDirectoryEntryItem* row = index >= 0 ? as_row(ItemAt(index)) : nullptr;
+    if (row == nullptr || row->IsSelected()) {
+        fDropHighlight = -1;
+        return;
+    }
+    fDropHighlight = index;
+    if (row->Entry() != nullptr && row->Entry()->HasContents())
+        Select(index, true);
 }
 
 void KOutlineEntryListView::ShowError(status_t) {

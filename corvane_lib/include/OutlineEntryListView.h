@@ -233,6 +233,8 @@ private:
     // Writes the selected entries to the clipboard, to be pasted with actions
     // (a cut moves them then, a copy copies them).
     void CopySelection(int32 actions);
+    // Deselects the row a drag is over and ends the drop highlight.
+    void EndDropHighlight();
     // True while rows of the shown folder are still to come.
     bool TopListingRunning() const;
     // Selects row when it was asked for before it was listed.

@@ -1419,3 +1419,68 @@ TEST_F(OutlineListTest, CutAndCopyWriteTheSelectionToTheClipboard) {
     });
     EXPECT_EQ(ReadClipboard().texts, std::vector<std::string>{"kept"});
 }
+
+TEST_F(OutlineListTest, ADragOverTheListPicksFolderRowsUntilItEnds) {
+    Scratch folder("highlight");
+    folder.Make({"a.txt", "b/", "c/", "d.txt"});
+    ListWindow window(K_LIST_MULTIPLE_SELECTION);
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    BMessage drag(B_SIMPLE_DATA);
+    auto over = [&](const char* name, uint32 transit = B_INSIDE_VIEW,
+                    const BMessage* dragged = nullptr) {
+        KOutlineEntryListView* list = window.List();
+        const BPoint where =
+            name != nullptr ? list->ItemFrame(window.IndexOfName(name)).LeftTop() + BPoint(40, 2)
+                            : BPoint(40, list->Bounds().bottom - 2);
+        list->MouseMoved(where, transit, dragged != nullptr ? dragged : &drag);
+    };
+    auto selected = [&] {
+        std::vector<std::string> names;
+        KOutlineEntryListView* list = window.List();
+        for (int32 i = 0; list->CurrentSelection(i) >= 0; ++i)
+            names.push_back(window.Rows()[size_t(list->CurrentSelection(i))]);
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    window.Locked([&] {
+        KOutlineEntryListView* list = window.List();
+        list->Select(window.IndexOfName("d.txt"));
+        over("b", B_ENTERED_VIEW);
+        // A folder row is picked, a file row is not, the selection stays.
+        over("b");
+        EXPECT_EQ(selected(), (Names{"b", "d.txt"}));
+        EXPECT_EQ(list->Invoke(nullptr), B_ERROR) << "no invocation while a drag is over a row";
+        over("a.txt");
+        EXPECT_EQ(selected(), Names{"d.txt"});
+        over("c");
+        EXPECT_EQ(selected(), (Names{"c", "d.txt"}));
+        // A row selected already stays so when the drag moves on.
+        over("d.txt");
+        over(nullptr);
+        EXPECT_EQ(selected(), (Names{"d.txt"}));
+
+        struct Ending {
+            const char* name;
+            std::function<void()> end;
+        };
+        const Ending endings[] = {
+            {"mouse-up", [&] { list->MouseUp(BPoint(40, 2)); }},
+            {"drag leaves", [&] { over("b", B_EXITED_VIEW); }},
+            {"drop",
+             [&] {
+                 BMessage dropped(B_SIMPLE_DATA);
+                 list->MessageReceived(&dropped);
+             }},
+        };
+        for (const Ending& ending : endings) {
+            over("b", B_ENTERED_VIEW);
+            over("b");
+            ASSERT_EQ(selected(), (Names{"b", "d.txt"})) << ending.name;
+            ending.end();
+            EXPECT_EQ(selected(), Names{"d.txt"}) << ending.name;
+            // Invocations go again.
+            list->SetPaneInvocationMessage(new BMessage('kOpn'));
+            EXPECT_NE(list->Invoke(nullptr), B_ERROR) << ending.name;
+        }
+    });
+}
