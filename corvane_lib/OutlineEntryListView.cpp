@@ -1,5 +1,7 @@
 #include "OutlineEntryListView.h"
 
+#include <Application.h>
+#include <Bitmap.h>
 #include <Clipboard.h>
 #include <InterfaceDefs.h>
 #include <List.h>
@@ -10,6 +12,7 @@
 #include <MimeType.h>
 #include <NodeMonitor.h>
 #include <OS.h>
+#include <Region.h>
 #include <String.h>
 #include <TypeConstants.h>
 #include <Window.h>
@@ -26,6 +29,7 @@
 #include <KEncapsuledEntry.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <strings.h>
@@ -36,6 +40,7 @@
 #include "EmptyItem.h"
 #include "EntryColumnCodes.h"
 #include "EntryPrefetch.h"
+#include "IconCache.h"
 #include "IconColumn.h"
 #include "OutlineListJob.h"
 #include "PaneInfoView.h"
@@ -1611,6 +1616,120 @@ void KOutlineEntryListView::MouseDown(BPoint where) {
 void KOutlineEntryListView::MouseUp(BPoint where) {
     EndDropHighlight();
     KOutlineColumnListView::MouseUp(where);
+}
+
+namespace {
+
+// How often a press on a selected row looks whether the mouse moved.
+constexpr bigtime_t kDragPoll = 150000;
+// How long a press on another row waits before it looks once.
+constexpr bigtime_t kDragWait = 30000;
+// A move of this many pixels or fewer is still a click.
+constexpr int32 kDragSlack = 2;
+// Rows this tall or taller are dragged as a rectangle, not as a picture.
+constexpr float kDragPictureHeight = 300;
+
+} // namespace
+
+bool KOutlineEntryListView::PressBecomesDrag(BPoint where, int32 index, bool wasSelected) {
+    BPoint now;
+    uint32 buttons = 0;
+    if (wasSelected) {
+        for (;;) {
+            GetMouse(&now, &buttons, false);
+            if (buttons == 0)
+                return false;
+            if (now != where)
+                return true;
+            snooze(kDragPoll);
+        }
+    }
+    snooze(kDragWait);
+    GetMouse(&now, &buttons, false);
+    if (std::abs(static_cast<int32>(now.x - where.x)) <= kDragSlack &&
+        std::abs(static_cast<int32>(now.y - where.y)) <= kDragSlack)
+        return false;
+    Select(index, false);
+    return true;
+}
+
+bool KOutlineEntryListView::InitiateDrag(BPoint where, int32 index, bool wasSelected) {
+    if (!PressBecomesDrag(where, index, wasSelected))
+        return false;
+    fDropHighlight = -1;
+    BMessage drag(B_SIMPLE_DATA);
+    drag.AddPointer("corvane:source", this);
+    BMessage inner(K_DRAG_ENTRIES);
+    BRegion region;
+    std::vector<int32> pictured;
+    int32 coveredUntil = -1;
+    for (int32 i = 0;; ++i) {
+        const int32 selected = CurrentSelection(i);
+        if (selected < 0)
+            break;
+        // Already pictured with a selected folder above it.
+        if (selected <= coveredUntil)
+            continue;
+        KDirectoryEntryItem* row = as_row(ItemAt(selected));
+        if (row == nullptr)
+            continue;
+        region.Include(ItemFrame(selected));
+        pictured.push_back(selected);
+        entry_ref ref;
+        if (row->Entry() != nullptr && row->Entry()->GetRef(&ref) == B_OK) {
+            inner.AddInt32("corvane:indexes", selected);
+            inner.AddRef("refs", &ref);
+            drag.AddRef("refs", &ref);
+        }
+        if (row->Entry() == nullptr || !row->Entry()->HasContents())
+            continue;
+        // Its visible contents go with it.
+        const uint32 level = row->OutlineLevel();
+        int32 next = selected + 1;
+        for (BListItem* below = ItemAt(next); below != nullptr && below->OutlineLevel() > level;
+             below = ItemAt(++next)) {
+            region.Include(ItemFrame(next));
+            pictured.push_back(next);
+        }
+        coveredUntil = next - 1;
+    }
+    init_drag_and_drop_message(&drag, &inner);
+
+    BRect bounds = region.Frame();
+    if (KColumn* second = ColumnAt(1); second != nullptr)
+        bounds.right = second->RightBorder();
+    if (bounds.Height() < kDragPictureHeight) {
+        // Owned by the drag once handed over.
+        if (BBitmap* picture = DragPicture(pictured, bounds); picture != nullptr) {
+            DragMessage(&drag, picture, B_OP_BLEND, where - bounds.LeftTop(), be_app);
+            return true;
+        }
+    }
+    DragMessage(&drag, bounds & Bounds(), be_app);
+    return true;
+}
+
+BBitmap* KOutlineEntryListView::DragPicture(const std::vector<int32>& indexes, BRect bounds) {
+    BBitmap* picture = nullptr;
+    BView* view =
+        make_offscreen_view(BRect(0, 0, bounds.Width(), bounds.Height()), &picture, true, true);
+    if (view == nullptr)
+        return nullptr;
+    BFont font;
+    GetFont(&font);
+    view->SetFont(&font);
+    view->SetHighColor(HighColor());
+    view->SetLowColor(B_TRANSPARENT_32_BIT);
+    for (const int32 index : indexes) {
+        BListItem* item = ItemAt(index);
+        BRect frame = ItemFrame(index);
+        frame.OffsetBy(ItemOffset(static_cast<int32>(item->OutlineLevel())) - bounds.left,
+                       -bounds.top);
+        KColumnList::DrawItem(view, item, frame, false);
+    }
+    view->Sync();
+    picture->Unlock();
+    return picture;
 }
 
 void KOutlineEntryListView::EndDropHighlight() {

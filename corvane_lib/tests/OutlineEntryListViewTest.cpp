@@ -24,6 +24,7 @@
 #include <../private/DisplayServer.h>
 
 #include <BrowserCommands.h>
+#include <DragAndDrop.h>
 
 #include <gtest/gtest.h>
 
@@ -1483,4 +1484,138 @@ TEST_F(OutlineListTest, ADragOverTheListPicksFolderRowsUntilItEnds) {
             EXPECT_NE(list->Invoke(nullptr), B_ERROR) << ending.name;
         }
     });
+}
+
+namespace {
+
+// A window beside the list's that keeps what is dropped on it.
+class DropCatcher {
+public:
+    DropCatcher() : fWindow(new BWindow(BRect(500, 50, 699, 249), "catcher", B_TITLED_WINDOW, 0)) {
+        fView = new Catcher(fWindow->Bounds());
+        fWindow->AddChild(fView);
+        fWindow->Show();
+    }
+    ~DropCatcher() {
+        fWindow->Lock();
+        fWindow->Quit();
+    }
+    BPoint Centre() const { return BPoint(600, 150); }
+    // The message dropped, once one came.
+    bool Got(BMessage* message) {
+        const bool got = WaitUntil([&] {
+            fWindow->Lock();
+            const bool any = fView->dropped.what != 0;
+            fWindow->Unlock();
+            return any;
+        });
+        fWindow->Lock();
+        *message = fView->dropped;
+        fView->dropped = BMessage();
+        fWindow->Unlock();
+        return got;
+    }
+
+private:
+    struct Catcher : BView {
+        explicit Catcher(BRect frame) : BView(frame, "catcher", B_FOLLOW_ALL, 0) {}
+        void MessageReceived(BMessage* message) override {
+            if (message->WasDropped())
+                dropped = *message;
+            else
+                BView::MessageReceived(message);
+        }
+        BMessage dropped; // the last drop
+    };
+    BWindow* fWindow; // owned until Quit
+    Catcher* fView;   // owned by the window
+};
+
+} // namespace
+
+TEST_F(OutlineListTest, ADragCarriesTheSelectedEntriesAndNotTheContentsOfAFolderWithThem) {
+    Scratch folder("drag");
+    folder.Make({"f/", "f/in.txt", "g.txt", "z.txt"});
+    ListWindow window(K_LIST_OUTLINE | K_LIST_MULTIPLE_SELECTION);
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    ASSERT_TRUE(window.ExpandAndList(window.RowNamed("f")));
+    ASSERT_EQ(window.Rows(), (std::vector<std::string>{"f", ".in.txt", "g.txt", "z.txt"}));
+    DropCatcher catcher;
+    window.Sync();
+    namespace headless = BPrivate::headless;
+    BPoint press;
+    window.Locked([&] {
+        KOutlineEntryListView* list = window.List();
+        press = list->ItemFrame(0).LeftTop() + BPoint(30, 3);
+        list->Select(0);
+        list->Select(1, true);
+        list->Select(3, true);
+    });
+
+    // The buttons go down over the other window, so that the list is not
+    // tracking a press of its own; the test asks the list as a press would.
+    auto pressAt = [&](BPoint where) {
+        headless::MoveMouse(catcher.Centre());
+        headless::PressButtons(B_PRIMARY_MOUSE_BUTTON);
+        headless::MoveMouse(window.List()->ConvertToScreen(where));
+        window.Sync();
+    };
+    auto dropOnCatcher = [&] {
+        headless::MoveMouse(catcher.Centre());
+        headless::ReleaseButtons(B_PRIMARY_MOUSE_BUTTON);
+        window.Sync();
+    };
+    BPoint onG;
+    window.Locked([&] { onG = window.List()->ItemFrame(2).LeftTop() + BPoint(30, 3); });
+
+    // A press that does not move, or ends before the mouse moves, drags nothing.
+    pressAt(onG + BPoint(2, -2));
+    window.Locked([&] {
+        EXPECT_FALSE(window.List()->InitiateDrag(onG, 2, false));
+        EXPECT_EQ(window.List()->CurrentSelection(0), 0) << "a click leaves the selection";
+    });
+    headless::ReleaseButtons(B_PRIMARY_MOUSE_BUTTON);
+    window.Sync();
+    window.Locked([&] { EXPECT_FALSE(window.List()->InitiateDrag(press, 0, true)); });
+
+    // Pressed on the selected folder and moved on: a drag of the folder and
+    // the file; the folder's child goes with it, not on its own.
+    pressAt(press + BPoint(20, 0));
+    window.Locked([&] { EXPECT_TRUE(window.List()->InitiateDrag(press, 0, true)); });
+    dropOnCatcher();
+    BMessage dropped;
+    ASSERT_TRUE(catcher.Got(&dropped));
+    EXPECT_EQ(dropped.what, uint32(B_SIMPLE_DATA));
+    void* source = nullptr;
+    EXPECT_EQ(dropped.FindPointer("corvane:source", &source), B_OK);
+    EXPECT_EQ(source, window.List());
+    auto refsOf = [](const BMessage& message) {
+        std::vector<entry_ref> refs;
+        entry_ref ref;
+        for (int32 i = 0; message.FindRef("refs", i, &ref) == B_OK; ++i)
+            refs.push_back(ref);
+        return refs;
+    };
+    const std::vector<entry_ref> dragged = {folder.Ref("f"), folder.Ref("z.txt")};
+    EXPECT_EQ(refsOf(dropped), dragged);
+    BMessage inner;
+    ASSERT_EQ(dropped.FindMessage("be:originator-data", &inner), B_OK);
+    EXPECT_EQ(inner.what, uint32(K_DRAG_ENTRIES));
+    EXPECT_EQ(refsOf(inner), dragged);
+    std::vector<int32> indexes;
+    int32 index = 0;
+    for (int32 i = 0; inner.FindInt32("corvane:indexes", i, &index) == B_OK; ++i)
+        indexes.push_back(index);
+    EXPECT_EQ(indexes, (std::vector<int32>{0, 3}));
+
+    // A press on a row that was not selected drags it alone.
+    pressAt(onG + BPoint(10, 10));
+    window.Locked([&] {
+        EXPECT_TRUE(window.List()->InitiateDrag(onG, 2, false));
+        EXPECT_EQ(window.List()->CurrentSelection(0), 2);
+        EXPECT_LT(window.List()->CurrentSelection(1), 0);
+    });
+    dropOnCatcher();
+    ASSERT_TRUE(catcher.Got(&dropped));
+    EXPECT_EQ(refsOf(dropped), std::vector<entry_ref>{folder.Ref("g.txt")});
 }
