@@ -201,8 +201,8 @@ void MyWindow::BuildMenus() {
     AddFileMenu(file);
 
     BMenu* edit = new BMenu("Edit");
-    edit->AddItem(DisabledItem(new BMenuItem("Cut", new BMessage(B_CUT), 'X')));
-    edit->AddItem(DisabledItem(new BMenuItem("Copy", new BMessage(B_COPY), 'C')));
+    edit->AddItem(new BMenuItem("Cut", new BMessage(B_CUT), 'X'));
+    edit->AddItem(new BMenuItem("Copy", new BMessage(B_COPY), 'C'));
     edit->AddItem(new BMenuItem("Paste", new BMessage(B_PASTE), 'V'));
     edit->AddSeparatorItem();
     edit->AddItem(new BMenuItem("Select All", new BMessage(B_SELECT_ALL), 'A'));

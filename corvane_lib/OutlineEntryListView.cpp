@@ -1,5 +1,8 @@
 #include "OutlineEntryListView.h"
 
+#include <Application.h>
+#include <Bitmap.h>
+#include <Clipboard.h>
 #include <InterfaceDefs.h>
 #include <List.h>
 #include <Looper.h>
@@ -9,7 +12,9 @@
 #include <MimeType.h>
 #include <NodeMonitor.h>
 #include <OS.h>
+#include <Region.h>
 #include <String.h>
+#include <TypeConstants.h>
 #include <Window.h>
 
 #include <KBatchLedger.h>
@@ -24,6 +29,7 @@
 #include <KEncapsuledEntry.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <strings.h>
@@ -34,6 +40,7 @@
 #include "EmptyItem.h"
 #include "EntryColumnCodes.h"
 #include "EntryPrefetch.h"
+#include "IconCache.h"
 #include "IconColumn.h"
 #include "OutlineListJob.h"
 #include "PaneInfoView.h"
@@ -1425,15 +1432,54 @@ void KOutlineEntryListView::MessageReceived(BMessage* message) {
         return;
     }
     case B_SIMPLE_DATA: {
+        // The drop ends the drag: the row it passed over is no longer picked.
+        EndDropHighlight();
         const status_t status = ReceivedSimpleData(message);
         // -1: the user cancelled in the pop-up; nothing to tell.
         if (status != B_OK && status != -1)
             TellDropFailed(message, status);
         return;
     }
+    case B_CUT:
+        CopySelection(K_DROP_MOVE | K_DROP_COPY);
+        return;
+    case B_COPY:
+        CopySelection(K_DROP_COPY);
+        return;
+    case B_PASTE:
+        // Pasting is the window's: it knows where the paste goes.
+        return;
     default:
         KOutlineColumnListView::MessageReceived(message);
     }
+}
+
+void KOutlineEntryListView::CopySelection(int32 actions) {
+    BMessage data;
+    data.AddInt32("actions", actions);
+    bool any = false;
+    for (int32 i = 0;; ++i) {
+        const int32 index = CurrentSelection(i);
+        if (index < 0)
+            break;
+        KDirectoryEntryItem* row = as_row(ItemAt(index));
+        KPureEntry* entry = row != nullptr ? row->Entry() : nullptr;
+        entry_ref ref;
+        const char* path = entry != nullptr ? entry->Path() : nullptr;
+        if (path == nullptr || entry->GetRef(&ref) != B_OK)
+            continue;
+        data.AddData("text/plain", B_MIME_TYPE, path, static_cast<ssize_t>(std::strlen(path) + 1));
+        data.AddRef("refs", &ref);
+        any = true;
+    }
+    // With nothing to write, what the clipboard holds is kept.
+    if (!any || be_clipboard == nullptr || !be_clipboard->Lock())
+        return;
+    be_clipboard->Clear();
+    if (BMessage* clip = be_clipboard->Data(); clip != nullptr)
+        *clip = data;
+    be_clipboard->Commit();
+    be_clipboard->Unlock();
 }
 
 KPureEntry* KOutlineEntryListView::DropTarget(BMessage* message) {
@@ -1568,7 +1614,130 @@ void KOutlineEntryListView::MouseDown(BPoint where) {
 }
 
 void KOutlineEntryListView::MouseUp(BPoint where) {
+    EndDropHighlight();
     KOutlineColumnListView::MouseUp(where);
+}
+
+namespace {
+
+// How often a press on a selected row looks whether the mouse moved.
+constexpr bigtime_t kDragPoll = 150000;
+// How long a press on another row waits before it looks once.
+constexpr bigtime_t kDragWait = 30000;
+// A move of this many pixels or fewer is still a click.
+constexpr int32 kDragSlack = 2;
+// Rows this tall or taller are dragged as a rectangle, not as a picture.
+constexpr float kDragPictureHeight = 300;
+
+} // namespace
+
+bool KOutlineEntryListView::PressBecomesDrag(BPoint where, int32 index, bool wasSelected) {
+    BPoint now;
+    uint32 buttons = 0;
+    if (wasSelected) {
+        for (;;) {
+            GetMouse(&now, &buttons, false);
+            if (buttons == 0)
+                return false;
+            if (now != where)
+                return true;
+            snooze(kDragPoll);
+        }
+    }
+    snooze(kDragWait);
+    GetMouse(&now, &buttons, false);
+    if (std::abs(static_cast<int32>(now.x - where.x)) <= kDragSlack &&
+        std::abs(static_cast<int32>(now.y - where.y)) <= kDragSlack)
+        return false;
+    Select(index, false);
+    return true;
+}
+
+bool KOutlineEntryListView::InitiateDrag(BPoint where, int32 index, bool wasSelected) {
+    if (!PressBecomesDrag(where, index, wasSelected))
+        return false;
+    fDropHighlight = -1;
+    BMessage drag(B_SIMPLE_DATA);
+    drag.AddPointer("corvane:source", this);
+    BMessage inner(K_DRAG_ENTRIES);
+    BRegion region;
+    std::vector<int32> pictured;
+    int32 coveredUntil = -1;
+    for (int32 i = 0;; ++i) {
+        const int32 selected = CurrentSelection(i);
+        if (selected < 0)
+            break;
+        // Already pictured with a selected folder above it.
+        if (selected <= coveredUntil)
+            continue;
+        KDirectoryEntryItem* row = as_row(ItemAt(selected));
+        if (row == nullptr)
+            continue;
+        region.Include(ItemFrame(selected));
+        pictured.push_back(selected);
+        entry_ref ref;
+        if (row->Entry() != nullptr && row->Entry()->GetRef(&ref) == B_OK) {
+            inner.AddInt32("corvane:indexes", selected);
+            inner.AddRef("refs", &ref);
+            drag.AddRef("refs", &ref);
+        }
+        if (row->Entry() == nullptr || !row->Entry()->HasContents())
+            continue;
+        // Its visible contents go with it.
+        const uint32 level = row->OutlineLevel();
+        int32 next = selected + 1;
+        for (BListItem* below = ItemAt(next); below != nullptr && below->OutlineLevel() > level;
+             below = ItemAt(++next)) {
+            region.Include(ItemFrame(next));
+            pictured.push_back(next);
+        }
+        coveredUntil = next - 1;
+    }
+    init_drag_and_drop_message(&drag, &inner);
+
+    BRect bounds = region.Frame();
+    if (KColumn* second = ColumnAt(1); second != nullptr)
+        bounds.right = second->RightBorder();
+    if (bounds.Height() < kDragPictureHeight) {
+        // Owned by the drag once handed over.
+        if (BBitmap* picture = DragPicture(pictured, bounds); picture != nullptr) {
+            DragMessage(&drag, picture, B_OP_BLEND, where - bounds.LeftTop(), be_app);
+            return true;
+        }
+    }
+    DragMessage(&drag, bounds & Bounds(), be_app);
+    return true;
+}
+
+BBitmap* KOutlineEntryListView::DragPicture(const std::vector<int32>& indexes, BRect bounds) {
+    BBitmap* picture = nullptr;
+    BView* view =
+        make_offscreen_view(BRect(0, 0, bounds.Width(), bounds.Height()), &picture, true, true);
+    if (view == nullptr)
+        return nullptr;
+    BFont font;
+    GetFont(&font);
+    view->SetFont(&font);
+    view->SetHighColor(HighColor());
+    view->SetLowColor(B_TRANSPARENT_32_BIT);
+    for (const int32 index : indexes) {
+        BListItem* item = ItemAt(index);
+        BRect frame = ItemFrame(index);
+        frame.OffsetBy(ItemOffset(static_cast<int32>(item->OutlineLevel())) - bounds.left,
+                       -bounds.top);
+        KColumnList::DrawItem(view, item, frame, false);
+    }
+    view->Sync();
+    picture->Unlock();
+    return picture;
+}
+
+void KOutlineEntryListView::EndDropHighlight() {
+    // Deselected while the highlight is still set, so that no selection
+    // notice goes out for a row the drag only passed over.
+    if (fDropHighlight >= 0)
+        Deselect(fDropHighlight);
+    fDropHighlight = -1;
 }
 
 void KOutlineEntryListView::KeyDown(const char* bytes, int32 numBytes) {
@@ -1585,7 +1754,37 @@ void KOutlineEntryListView::SelectionChanged() {
 }
 
 void KOutlineEntryListView::MouseMoved(BPoint where, uint32 transit, const BMessage* drag) {
-    KOutlineColumnListView::MouseMoved(where, transit, drag);
+    if (drag == nullptr) {
+        KOutlineColumnListView::MouseMoved(where, transit, drag);
+        return;
+    }
+    switch (transit) {
+    case B_ENTERED_VIEW:
+        fDropHighlight = -1;
+        return;
+    case B_EXITED_VIEW:
+        // A drag that ends elsewhere brings no mouse-up here: the highlight
+        // ends now, or it would keep blocking invocations.
+        EndDropHighlight();
+        return;
+    case B_INSIDE_VIEW:
+        break;
+    default:
+        return;
+    }
+    const int32 index = BListView::IndexOf(where);
+    if (index == fDropHighlight)
+        return;
+    if (fDropHighlight >= 0)
+        Deselect(fDropHighlight);
+    KDirectoryEntryItem* row = index >= 0 ? as_row(ItemAt(index)) : nullptr;
+    if (row == nullptr || row->IsSelected()) {
+        fDropHighlight = -1;
+        return;
+    }
+    fDropHighlight = index;
+    if (row->Entry() != nullptr && row->Entry()->HasContents())
+        Select(index, true);
 }
 
 void KOutlineEntryListView::ShowError(status_t) {

@@ -1,7 +1,7 @@
 // Drops and pastes in the browser window: files dropped from another program
 // on a folder row and on empty space, a drag between two windows, and pastes
-// of a cut and of a copy in the clipboard's form; what starts nothing says
-// why in the status line.
+// of a cut and of a copy in the clipboard's form, a cut in the list pasted; what starts nothing
+// says why in the status line.
 #include <AppDefs.h>
 #include <Clipboard.h>
 #include <Entry.h>
@@ -253,6 +253,30 @@ TEST_F(BrowserDropTest, PasteAfterCutMovesAndAfterCopyCopies) {
         return std::filesystem::file_size(copy, error) == 4;
     })) << Failure(window);
     EXPECT_TRUE(std::filesystem::exists(fOutside.PathOf("copied.txt")));
+}
+
+TEST_F(BrowserDropTest, AFileCutInTheListIsMovedByAPasteElsewhere) {
+    if (be_clipboard == nullptr)
+        be_clipboard = new BClipboard("system");
+    const std::string original = fFolder.PathOf("gamma.txt");
+    const ino_t before = Inode(original);
+    ShownBrowser window(fFolder.Path().c_str());
+    Show(window);
+    window.Locked([&] {
+        entry_ref ref = fFolder.Ref("gamma.txt");
+        window.List()->Select(&ref, false);
+    });
+    BMessage cut(B_CUT);
+    window.Post(&cut);
+    window.Sync();
+    // The cut leaves the file where it is until the paste.
+    EXPECT_EQ(Inode(original), before);
+    Select(window, fFolder.Ref("sub"));
+    Paste(window);
+    const std::string moved = fFolder.PathOf("sub/gamma.txt");
+    ASSERT_TRUE(WaitUntil([&] { return Inode(moved) != 0; })) << Failure(window);
+    EXPECT_EQ(Inode(moved), before);
+    EXPECT_FALSE(std::filesystem::exists(original));
 }
 
 TEST_F(BrowserDropTest, APastedCutMovesFromAnotherFileSystem) {

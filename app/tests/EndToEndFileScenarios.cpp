@@ -1,6 +1,7 @@
 // What the browser does to files, and what it shows of changes made by
 // others, read back from the disk and the screen: new folders, the desktop
-// trash, live changes, an opener that fails and a folder it may not read.
+// trash, a cut pasted into another folder, live changes, an opener that
+// fails and a folder it may not read.
 #include "EndToEnd.h"
 
 #include <sys/stat.h>
@@ -101,6 +102,34 @@ TEST_F(EndToEndFiles, MoveToTrashPutsTheEntryInTheDesktopTrash) {
             return l.CountRows() == rows && IndexOf(l.Names(), names[size_t(c.row)]) < 0;
         }));
     }
+}
+
+TEST_F(EndToEndFiles, ACutFilePastedIntoAnotherFolderMovesThere) {
+    if (!OpenBrowser())
+        return;
+    struct stat before {};
+    ASSERT_EQ(lstat(FixturePath("notes.txt").c_str(), &before), 0);
+    const EndToEndLayout layout(Settled().window);
+    Click(NameX(layout), layout.Row(kNotesRow).CenterY());
+    ASSERT_TRUE(WaitFor("notes.txt selected", [](const auto&, const EndToEndLayout& l) {
+        return l.SelectedRows() == std::vector<int>{kNotesRow};
+    }));
+    Key("ctrl+x");
+    DoubleClick(NameX(layout), layout.Row(kPicturesRow).CenterY());
+    ASSERT_TRUE(WaitUntil("the title to name pictures",
+                          [&] { return Title() == FixturePath("pictures"); }));
+    // beach.png and trip/.
+    ASSERT_TRUE(WaitForRows(2));
+    EXPECT_TRUE(Exists(FixturePath("notes.txt"))) << "a cut moves only when pasted";
+    PickMenuItem(kEditMenu, 2);
+    const std::string moved = FixturePath("pictures/notes.txt");
+    ASSERT_TRUE(WaitUntil("notes.txt moved into pictures",
+                          [&] { return Exists(moved) && !Exists(FixturePath("notes.txt")); }));
+    struct stat after {};
+    ASSERT_EQ(lstat(moved.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "a move within a file system renames";
+    EXPECT_TRUE(WaitFor("its row shown",
+                        [](const auto&, const EndToEndLayout& l) { return l.CountRows() == 3; }));
 }
 
 TEST_F(EndToEndFiles, ANameTooLongForItsTrashRecordIsTrashedUnderAShorterOne) {

@@ -30,6 +30,7 @@
 
 #include <Messenger.h>
 
+class BBitmap;
 class BList;
 class BMessageRunner;
 class KColumn;
@@ -110,6 +111,9 @@ public:
     void MessageReceived(BMessage* message) override;
     void MouseDown(BPoint where) override;
     void MouseUp(BPoint where) override;
+    // A press on a row that moves on drags the selection (their references,
+    // with a picture of their rows); false when it stays a click.
+    bool InitiateDrag(BPoint where, int32 index, bool wasSelected) override;
     void KeyDown(const char* bytes, int32 numBytes) override;
     void SelectionChanged() override;
     void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
@@ -230,6 +234,17 @@ private:
     // The entry a drop lands on (held by its row or by the list), or NULL.
     KPureEntry* DropTarget(BMessage* message);
     void TellDropFailed(BMessage* message, status_t error);
+    // Writes the selected entries to the clipboard, to be pasted with actions
+    // (a cut moves them then, a copy copies them).
+    void CopySelection(int32 actions);
+    // Whether a press at where becomes a drag (the row is selected alone
+    // when it was not selected).
+    bool PressBecomesDrag(BPoint where, int32 index, bool wasSelected);
+    // Draws the rows at indexes into a bitmap of bounds' size (the
+    // caller's), NULL when none can be made.
+    BBitmap* DragPicture(const std::vector<int32>& indexes, BRect bounds);
+    // Deselects the row a drag is over and ends the drop highlight.
+    void EndDropHighlight();
     // True while rows of the shown folder are still to come.
     bool TopListingRunning() const;
     // Selects row when it was asked for before it was listed.

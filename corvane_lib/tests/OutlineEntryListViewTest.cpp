@@ -1,8 +1,9 @@
 // The outline entry list in a real headless window over real folders: the
 // background listing and its merge, stale listings, expansion, folders-only
 // mode, live changes on disk, selection commands, selections asked for
-// before their rows arrive, and the info count.
+// before their rows arrive, the info count, and cut and copy.
 #include <Bitmap.h>
+#include <Clipboard.h>
 #include <Entry.h>
 #include <KActualEntry.h>
 #include <KMainTeam.h>
@@ -14,17 +15,23 @@
 #include <Screen.h>
 #include <ScrollBar.h>
 #include <ScrollView.h>
+#include <TypeConstants.h>
 #include <Window.h>
 #include <private/interface/HeadlessDisplay.h>
 #include <private/storage/NodeMonitorTesting.h>
 
+// The desktop's clipboard text is the display server's.
+#include <../private/DisplayServer.h>
+
 #include <BrowserCommands.h>
+#include <DragAndDrop.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -1331,4 +1338,284 @@ TEST_F(OutlineListTest, ShadedMarginCoversANestedRowsIndentation) {
         EXPECT_TRUE(p[2] == shade.red && p[1] == shade.green && p[0] == shade.blue)
             << "x " << x - strip.left << ": " << int(p[2]) << "," << int(p[1]) << "," << int(p[0]);
     }
+}
+
+namespace {
+
+struct ClipboardContent {
+    int32 actions = -1;
+    std::vector<std::string> texts; // as stored, terminating zero included
+    std::vector<entry_ref> refs;
+};
+
+ClipboardContent ReadClipboard() {
+    ClipboardContent content;
+    if (!be_clipboard->Lock())
+        return content;
+    const BMessage* data = be_clipboard->Data();
+    data->FindInt32("actions", &content.actions);
+    const void* bytes = nullptr;
+    ssize_t size = 0;
+    for (int32 i = 0; data->FindData("text/plain", B_MIME_TYPE, i, &bytes, &size) == B_OK; ++i)
+        content.texts.emplace_back(static_cast<const char*>(bytes), static_cast<size_t>(size));
+    entry_ref ref;
+    for (int32 i = 0; data->FindRef("refs", i, &ref) == B_OK; ++i)
+        content.refs.push_back(ref);
+    be_clipboard->Unlock();
+    return content;
+}
+
+void FillClipboard(const char* text) {
+    ASSERT_TRUE(be_clipboard->Lock());
+    be_clipboard->Clear();
+    be_clipboard->Data()->AddData("text/plain", B_MIME_TYPE, text, std::strlen(text));
+    be_clipboard->Commit();
+    be_clipboard->Unlock();
+}
+
+} // namespace
+
+TEST_F(OutlineListTest, CutAndCopyWriteTheSelectionToTheClipboard) {
+    if (be_clipboard == nullptr)
+        be_clipboard = new BClipboard("system");
+    Scratch folder("clip");
+    folder.Make({"a.txt", "b.txt", "c.txt"});
+    ListWindow window(K_LIST_MULTIPLE_SELECTION);
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    const struct {
+        uint32 what;
+        int32 actions;
+    } kCases[] = {{B_CUT, 3}, {B_COPY, 2}};
+    for (const auto& row : kCases) {
+        FillClipboard("earlier");
+        window.Locked([&] {
+            KOutlineEntryListView* list = window.List();
+            list->Select(window.IndexOfName("c.txt"));
+            list->Select(window.IndexOfName("a.txt"), true);
+            BMessage message(row.what);
+            list->MessageReceived(&message);
+        });
+        const ClipboardContent content = ReadClipboard();
+        EXPECT_EQ(content.actions, row.actions) << row.what;
+        const std::string a = folder.Sub("a.txt");
+        const std::string c = folder.Sub("c.txt");
+        // In selection order, which is the list's order.
+        EXPECT_EQ(content.texts, (std::vector<std::string>{a + '\0', c + '\0'})) << row.what;
+        EXPECT_EQ(content.refs, (std::vector<entry_ref>{folder.Ref("a.txt"), folder.Ref("c.txt")}))
+            << row.what;
+        // The desktop gets every path, one a line, no zero byte.
+        std::string desktop;
+        ASSERT_EQ(BPrivate::DisplayServer::Default().GetClipboardText(&desktop), B_OK);
+        EXPECT_EQ(desktop, a + "\n" + c) << row.what;
+        // The rows stay: a cut moves only when pasted.
+        EXPECT_EQ(window.Rows(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    }
+
+    // Nothing selected: what the clipboard held is kept.
+    FillClipboard("kept");
+    window.Locked([&] {
+        window.List()->DeselectAll();
+        BMessage message(B_COPY);
+        window.List()->MessageReceived(&message);
+    });
+    EXPECT_EQ(ReadClipboard().texts, std::vector<std::string>{"kept"});
+}
+
+TEST_F(OutlineListTest, ADragOverTheListPicksFolderRowsUntilItEnds) {
+    Scratch folder("highlight");
+    folder.Make({"a.txt", "b/", "c/", "d.txt"});
+    ListWindow window(K_LIST_MULTIPLE_SELECTION);
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    BMessage drag(B_SIMPLE_DATA);
+    auto over = [&](const char* name, uint32 transit = B_INSIDE_VIEW,
+                    const BMessage* dragged = nullptr) {
+        KOutlineEntryListView* list = window.List();
+        const BPoint where =
+            name != nullptr ? list->ItemFrame(window.IndexOfName(name)).LeftTop() + BPoint(40, 2)
+                            : BPoint(40, list->Bounds().bottom - 2);
+        list->MouseMoved(where, transit, dragged != nullptr ? dragged : &drag);
+    };
+    auto selected = [&] {
+        std::vector<std::string> names;
+        KOutlineEntryListView* list = window.List();
+        for (int32 i = 0; list->CurrentSelection(i) >= 0; ++i)
+            names.push_back(window.Rows()[size_t(list->CurrentSelection(i))]);
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    window.Locked([&] {
+        KOutlineEntryListView* list = window.List();
+        list->Select(window.IndexOfName("d.txt"));
+        over("b", B_ENTERED_VIEW);
+        // A folder row is picked, a file row is not, the selection stays.
+        over("b");
+        EXPECT_EQ(selected(), (Names{"b", "d.txt"}));
+        EXPECT_EQ(list->Invoke(nullptr), B_ERROR) << "no invocation while a drag is over a row";
+        over("a.txt");
+        EXPECT_EQ(selected(), Names{"d.txt"});
+        over("c");
+        EXPECT_EQ(selected(), (Names{"c", "d.txt"}));
+        // A row selected already stays so when the drag moves on.
+        over("d.txt");
+        over(nullptr);
+        EXPECT_EQ(selected(), (Names{"d.txt"}));
+
+        struct Ending {
+            const char* name;
+            std::function<void()> end;
+        };
+        const Ending endings[] = {
+            {"mouse-up", [&] { list->MouseUp(BPoint(40, 2)); }},
+            {"drag leaves", [&] { over("b", B_EXITED_VIEW); }},
+            {"drop",
+             [&] {
+                 BMessage dropped(B_SIMPLE_DATA);
+                 list->MessageReceived(&dropped);
+             }},
+        };
+        for (const Ending& ending : endings) {
+            over("b", B_ENTERED_VIEW);
+            over("b");
+            ASSERT_EQ(selected(), (Names{"b", "d.txt"})) << ending.name;
+            ending.end();
+            EXPECT_EQ(selected(), Names{"d.txt"}) << ending.name;
+            // Invocations go again.
+            list->SetPaneInvocationMessage(new BMessage('kOpn'));
+            EXPECT_NE(list->Invoke(nullptr), B_ERROR) << ending.name;
+        }
+    });
+}
+
+namespace {
+
+// A window beside the list's that keeps what is dropped on it.
+class DropCatcher {
+public:
+    DropCatcher() : fWindow(new BWindow(BRect(500, 50, 699, 249), "catcher", B_TITLED_WINDOW, 0)) {
+        fView = new Catcher(fWindow->Bounds());
+        fWindow->AddChild(fView);
+        fWindow->Show();
+    }
+    ~DropCatcher() {
+        fWindow->Lock();
+        fWindow->Quit();
+    }
+    BPoint Centre() const { return BPoint(600, 150); }
+    // The message dropped, once one came.
+    bool Got(BMessage* message) {
+        const bool got = WaitUntil([&] {
+            fWindow->Lock();
+            const bool any = fView->dropped.what != 0;
+            fWindow->Unlock();
+            return any;
+        });
+        fWindow->Lock();
+        *message = fView->dropped;
+        fView->dropped = BMessage();
+        fWindow->Unlock();
+        return got;
+    }
+
+private:
+    struct Catcher : BView {
+        explicit Catcher(BRect frame) : BView(frame, "catcher", B_FOLLOW_ALL, 0) {}
+        void MessageReceived(BMessage* message) override {
+            if (message->WasDropped())
+                dropped = *message;
+            else
+                BView::MessageReceived(message);
+        }
+        BMessage dropped; // the last drop
+    };
+    BWindow* fWindow; // owned until Quit
+    Catcher* fView;   // owned by the window
+};
+
+} // namespace
+
+TEST_F(OutlineListTest, ADragCarriesTheSelectedEntriesAndNotTheContentsOfAFolderWithThem) {
+    Scratch folder("drag");
+    folder.Make({"f/", "f/in.txt", "g.txt", "z.txt"});
+    ListWindow window(K_LIST_OUTLINE | K_LIST_MULTIPLE_SELECTION);
+    ASSERT_EQ(window.Open(folder.Path()), B_OK);
+    ASSERT_TRUE(window.ExpandAndList(window.RowNamed("f")));
+    ASSERT_EQ(window.Rows(), (std::vector<std::string>{"f", ".in.txt", "g.txt", "z.txt"}));
+    DropCatcher catcher;
+    window.Sync();
+    namespace headless = BPrivate::headless;
+    BPoint press;
+    window.Locked([&] {
+        KOutlineEntryListView* list = window.List();
+        press = list->ItemFrame(0).LeftTop() + BPoint(30, 3);
+        list->Select(0);
+        list->Select(1, true);
+        list->Select(3, true);
+    });
+
+    // The buttons go down over the other window, so that the list is not
+    // tracking a press of its own; the test asks the list as a press would.
+    auto pressAt = [&](BPoint where) {
+        headless::MoveMouse(catcher.Centre());
+        headless::PressButtons(B_PRIMARY_MOUSE_BUTTON);
+        headless::MoveMouse(window.List()->ConvertToScreen(where));
+        window.Sync();
+    };
+    auto dropOnCatcher = [&] {
+        headless::MoveMouse(catcher.Centre());
+        headless::ReleaseButtons(B_PRIMARY_MOUSE_BUTTON);
+        window.Sync();
+    };
+    BPoint onG;
+    window.Locked([&] { onG = window.List()->ItemFrame(2).LeftTop() + BPoint(30, 3); });
+
+    // A press that does not move, or ends before the mouse moves, drags nothing.
+    pressAt(onG + BPoint(2, -2));
+    window.Locked([&] {
+        EXPECT_FALSE(window.List()->InitiateDrag(onG, 2, false));
+        EXPECT_EQ(window.List()->CurrentSelection(0), 0) << "a click leaves the selection";
+    });
+    headless::ReleaseButtons(B_PRIMARY_MOUSE_BUTTON);
+    window.Sync();
+    window.Locked([&] { EXPECT_FALSE(window.List()->InitiateDrag(press, 0, true)); });
+
+    // Pressed on the selected folder and moved on: a drag of the folder and
+    // the file; the folder's child goes with it, not on its own.
+    pressAt(press + BPoint(20, 0));
+    window.Locked([&] { EXPECT_TRUE(window.List()->InitiateDrag(press, 0, true)); });
+    dropOnCatcher();
+    BMessage dropped;
+    ASSERT_TRUE(catcher.Got(&dropped));
+    EXPECT_EQ(dropped.what, uint32(B_SIMPLE_DATA));
+    void* source = nullptr;
+    EXPECT_EQ(dropped.FindPointer("corvane:source", &source), B_OK);
+    EXPECT_EQ(source, window.List());
+    auto refsOf = [](const BMessage& message) {
+        std::vector<entry_ref> refs;
+        entry_ref ref;
+        for (int32 i = 0; message.FindRef("refs", i, &ref) == B_OK; ++i)
+            refs.push_back(ref);
+        return refs;
+    };
+    const std::vector<entry_ref> dragged = {folder.Ref("f"), folder.Ref("z.txt")};
+    EXPECT_EQ(refsOf(dropped), dragged);
+    BMessage inner;
+    ASSERT_EQ(dropped.FindMessage("be:originator-data", &inner), B_OK);
+    EXPECT_EQ(inner.what, uint32(K_DRAG_ENTRIES));
+    EXPECT_EQ(refsOf(inner), dragged);
+    std::vector<int32> indexes;
+    int32 index = 0;
+    for (int32 i = 0; inner.FindInt32("corvane:indexes", i, &index) == B_OK; ++i)
+        indexes.push_back(index);
+    EXPECT_EQ(indexes, (std::vector<int32>{0, 3}));
+
+    // A press on a row that was not selected drags it alone.
+    pressAt(onG + BPoint(10, 10));
+    window.Locked([&] {
+        EXPECT_TRUE(window.List()->InitiateDrag(onG, 2, false));
+        EXPECT_EQ(window.List()->CurrentSelection(0), 2);
+        EXPECT_LT(window.List()->CurrentSelection(1), 0);
+    });
+    dropOnCatcher();
+    ASSERT_TRUE(catcher.Got(&dropped));
+    EXPECT_EQ(refsOf(dropped), std::vector<entry_ref>{folder.Ref("g.txt")});
 }

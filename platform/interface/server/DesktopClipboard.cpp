@@ -28,17 +28,27 @@ LastText& last_text() {
     return *last;
 }
 
+// The desktop's clipboard carries one C string: every "text/plain" value
+// (a list's cut or copy has one path each) goes on a line of its own, each cut
+// at an embedded NUL.
 bool text_of(const BMessage& content, std::string* text) {
+    text->clear();
+    bool found = false;
     const void* data = nullptr;
     ssize_t size = 0;
-    if (content.FindData(kTextField, B_MIME_TYPE, &data, &size) != B_OK || size < 0)
-        return false;
-    text->assign(static_cast<const char*>(data), static_cast<size_t>(size));
-    // The desktop's clipboard carries C strings: cut at an embedded NUL.
-    const size_t nul = text->find('\0');
-    if (nul != std::string::npos)
-        text->resize(nul);
-    return true;
+    for (int32 i = 0; content.FindData(kTextField, B_MIME_TYPE, i, &data, &size) == B_OK; ++i) {
+        if (size < 0)
+            continue;
+        std::string value(static_cast<const char*>(data), static_cast<size_t>(size));
+        const size_t nul = value.find('\0');
+        if (nul != std::string::npos)
+            value.resize(nul);
+        if (found)
+            text->push_back('\n');
+        text->append(value);
+        found = true;
+    }
+    return found;
 }
 
 void committed(const char* name, const BMessage& content) {
